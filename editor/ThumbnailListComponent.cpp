@@ -1,0 +1,129 @@
+#include "ThumbnailListComponent.h"
+#include "EffectLabelText.h"
+#include "ThumbnailWithSlider.h"
+#include "../effects/Effects.h"
+
+namespace
+{
+const juce::Colour rowColour { 0xff1e1e1e };
+const juce::Colour nameColour { 0xff9ea9bd };
+
+bool isTableRow (int row)
+{
+    return row >= 0 && row < (int) effectTable.size();
+}
+} // namespace
+
+ThumbnailListComponent::ThumbnailListComponent()
+{
+    const auto startupPicture = juce::ImageCache::getFromMemory (startupJpeg, (int) startupJpegSize);
+    sourceImage = startupPicture.createCopy();
+    makeThumbnailBase();
+    onRefreshThumbnails = std::bind (&ThumbnailListComponent::refreshThumbnails, this);
+    listBox.setModel (this);
+    addAndMakeVisible (listBox);
+    rebuildThumbnails();
+}
+
+ThumbnailListComponent::~ThumbnailListComponent() = default;
+
+void ThumbnailListComponent::resized()
+{
+    listBox.setBounds (0, 0, getWidth(), getHeight());
+    listBox.setRowHeight (getWidth());
+}
+
+int ThumbnailListComponent::getNumRows()
+{
+    return (int) effectTable.size();
+}
+
+juce::Component* ThumbnailListComponent::refreshComponentForRow (int rowNumber, bool isRowSelected,
+                                                                 juce::Component* existing)
+{
+    if (existing != nullptr && ! isRowSelected)
+    {
+        existing->setVisible (false);
+        delete existing;
+        return nullptr;
+    }
+
+    if (existing == nullptr && isRowSelected)
+        return new ThumbnailWithSlider (rowNumber == selectedRow ? intensity * 10.0f : 10.0f);
+
+    return existing;
+}
+
+void ThumbnailListComponent::selectedRowsChanged (int lastRowSelected)
+{
+    selectedRow = lastRowSelected;
+
+    if (! isTableRow (lastRowSelected))
+        return;
+
+    effectImage = sourceImage.createCopy();
+    applyEffect (effectImage, effectTable[(size_t) lastRowSelected].first);
+}
+
+void ThumbnailListComponent::paintListBoxItem (int rowNumber, juce::Graphics& g, int w, int h, bool rowIsSelected)
+{
+    g.setColour (rowColour);
+    g.fillRect (0, 0, w, h);
+
+    if (! isTableRow (rowNumber))
+        return;
+
+    const auto& [thumbnail, name] = thumbnails[(size_t) rowNumber];
+
+    g.drawImage (thumbnail, juce::Rectangle<float> (5.0f, 5.0f, (float) (w - 10), (float) (h - 10)),
+                 juce::RectanglePlacement::fillDestination);
+    g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h), 14.0f);
+    g.drawRoundedRectangle (juce::Rectangle<float> (7.0f, 7.0f, (float) (w - 14), (float) (h - 14)), 15.0f, 14.0f);
+
+    if (rowIsSelected)
+    {
+        displayedEffectNumber = rowNumber + 1;
+        if (effectLabel != nullptr)
+            effectLabel->setText (effectLabelText(), juce::dontSendNotification);
+
+        g.setOpacity (0.5f);
+        g.fillRect (0, 0, w, h);
+        g.setColour (nameColour);
+        g.drawText (name, juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) (h / 2)),
+                    juce::Justification::centred, true);
+    }
+    else
+    {
+        const int bx = (int) (w / 4.5);
+        const int by = h / 6;
+        const int bw = juce::jmax (0, w - 2 * bx);
+        const int bh = juce::jmax (0, h / 2 - 2 * by);
+
+        g.setOpacity (0.8f);
+        g.fillRect (bx, by, bw, bh);
+        g.setColour (nameColour);
+        g.drawText (name, juce::Rectangle<float> ((float) bx, (float) by, (float) bw, (float) bh),
+                    juce::Justification::centred, true);
+    }
+}
+
+void ThumbnailListComponent::refreshThumbnails()
+{
+    listBox.deselectAllRows();
+    listBox.scrollToEnsureRowIsOnscreen (0);
+    rebuildThumbnails();
+}
+
+void ThumbnailListComponent::rebuildThumbnails()
+{
+    thumbnails.clear();
+
+    for (const auto& [effectNumber, displayName] : effectTable)
+    {
+        auto thumbnail = thumbnailBase.createCopy();
+        applyEffect (thumbnail, effectNumber);
+        thumbnails.emplace_back (thumbnail, displayName);
+    }
+
+    repaint();
+}

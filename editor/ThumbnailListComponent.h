@@ -1,0 +1,34 @@
+#pragma once
+// The effect list: one row per effect with its live thumbnail and name. Selecting a row applies
+// that effect to the source picture and puts a strength slider over the row.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <utility>
+#include <vector>
+
+class ThumbnailListComponent : public juce::Component,
+                               public juce::ListBoxModel
+{
+public:
+    ThumbnailListComponent();
+    ~ThumbnailListComponent() override;
+
+    void resized() override;
+
+    int getNumRows() override;
+    juce::Component* refreshComponentForRow (int rowNumber, bool isRowSelected,
+                                             juce::Component* existingComponentToUpdate) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
+
+    // Clears the selection, scrolls back to the top and rebuilds the thumbnails (after Open).
+    void refreshThumbnails();
+    // One thumbnail per effect, made from the current thumbnail source.
+    void rebuildThumbnails();
+
+    std::vector<std::pair<juce::Image, juce::String>> thumbnails; // row -> (thumbnail, display name)
+    juce::ListBox listBox { juce::String(), nullptr };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailListComponent)
+};

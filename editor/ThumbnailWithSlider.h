@@ -1,0 +1,24 @@
+#pragma once
+// The strength slider that the effect list puts over its selected row: a 0..10 slider and, below
+// it, the strength in percent. Each value sets the strength and shows the recomposed result.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ThumbnailWithSlider : public juce::Component
+{
+public:
+    // The first value is delivered through the message queue, after the list's selection handling.
+    explicit ThumbnailWithSlider (float initialValue);
+    ~ThumbnailWithSlider() override;
+
+    void resized() override;
+
+    // Strength = slider value / 10; updates the percentage, composes the result and shows it.
+    void onIntensityChanged();
+
+    juce::Slider slider;
+    juce::Label percentLabel { "100%", juce::String() };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailWithSlider)
+};

@@ -1,0 +1,101 @@
+#pragma once
+// The effects' arithmetic as data, and the small kernels that apply it to a bitmap.
+// Every formula has a direct form (one pixel at a time, exactly as defined) and a table form
+// (lookup tables computed once from the direct form); both give the same bytes.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <cstdint>
+
+// Byte positions of the colour channels inside a pixel, for RGB and ARGB pictures alike.
+enum ChannelByte : int { blueByte = 0, greenByte = 1, redByte = 2, alphaByte = 3 };
+
+// A computed value becomes a byte: below 0 gives 0, above 255 gives 255, else truncated toward zero.
+inline std::uint8_t saturateToByte (double v) noexcept
+{
+    if (v < 0.0)
+        return 0;
+    if (v > 255.0)
+        return 255;
+    return (std::uint8_t) (int) v;
+}
+
+//==============================================================================
+// Tone curves: y = a*sqrt(t) + 2*b*t (root) or y = a*t*t + b*t (square), t = k / 256,
+// in single precision one operation at a time, then y * 256.0 in double, saturated.
+enum class CurveShape { root, square };
+
+struct ToneCurve
+{
+    CurveShape shape;
+    float a, b;
+};
+
+struct CurveSet
+{
+    ToneCurve red, green, blue;
+};
+
+enum CurveSetId { curveSet12, curveSet13, curveSet14, curveSet17, numCurveSets };
+
+extern const std::array<CurveSet, numCurveSets> curveSets;
+
+std::uint8_t evaluateToneCurve (const ToneCurve& curve, int k) noexcept;
+
+//==============================================================================
+// One lookup table per byte position: pixel byte i becomes table[i][byte].
+struct ChannelTables
+{
+    std::uint8_t byChannel[3][256];
+};
+
+// The tables of a curve set (built once, on first use).
+const ChannelTables& tablesForCurveSet (CurveSetId id);
+
+// Maps bytes 0..2 of every pixel x < width, y < height of the bitmap through the tables.
+void mapChannels (const juce::Image::BitmapData& bitmap, int width, int height, const ChannelTables& tables);
+
+//==============================================================================
+// Colour formulas of effects 0 to 11, in double precision, evaluated left to right.
+// A weighted sum gives ((red * R + green * G) + blue * B) + offset; a per-channel linear map is
+// a weighted sum whose other two weights are zero, which changes no bit of the result.
+// A scaled product gives ((factor * first) * second) / 255.0.
+struct ChannelFormula
+{
+    enum class Kind { weightedSum, scaledProduct } kind;
+    double red, green, blue, offset; // weighted sum
+    double factor;                   // scaled product
+    ChannelByte first, second;       // scaled product
+};
+
+struct ColourFormula
+{
+    ChannelFormula blue, green, red;
+};
+
+constexpr int numColourFormulas = 12; // effects 0 to 11
+extern const std::array<ColourFormula, numColourFormulas> colourFormulas;
+
+// The direct form: one result byte from the pixel's B, G and R.
+std::uint8_t evaluateChannelFormula (const ChannelFormula& formula, int blue, int green, int red) noexcept;
+
+// Applies colour formula `effectNumber` (0..11) to every pixel x < width, y < height.
+void applyColourFormula (const juce::Image::BitmapData& bitmap, int width, int height, int effectNumber);
+
+//==============================================================================
+// Pencil sketch pieces.
+
+// The dodge blend of a grey value g over a blurred inverse b.
+inline std::uint8_t dodgeBlend (std::uint32_t g, std::uint32_t b) noexcept
+{
+    const std::uint32_t s = g + (b * g) / (256u - b);
+    return (std::uint8_t) (s >= 255u ? 255u : s);
+}
+
+// The sketch of the picture, each grey value s written as (tables[0][s], tables[1][s],
+// tables[2][s]) in bytes 0..2 and alpha 255 for ARGB. Null and non-RGB/ARGB pictures are left alone.
+void drawPencilSketch (juce::Image& image, const ChannelTables& finish);
+
+// Tables that write s unchanged into all three bytes.
+const ChannelTables& greyTables();

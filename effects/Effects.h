@@ -1,0 +1,30 @@
+#pragma once
+// The effects engine: shared state, the twenty effects, tone curves, pencil sketch,
+// result composition and the thumbnail source. The editor and the feedback dialog include this.
+
+#include "SharedState.h"
+#include "../resources/EmbeddedResources.h"
+
+#include <opencv2/core.hpp>
+
+// Applies effect `effectNumber` (0..19) in place at full strength. Null pictures, formats other
+// than RGB/ARGB and numbers outside 0..19 leave the picture unchanged.
+void applyEffect (juce::Image& image, int effectNumber);
+
+// Applies tone-curve set 12 to the pixels x < width, y < height of the bitmap data.
+void applyToneCurves (int width, int height, juce::Image::BitmapData& bitmap);
+
+// Copies a picture into a CV_8UC3 matrix, red in channel 0 (unpremultiplied colours).
+void imageToMat (const juce::Image& image, cv::Mat& mat);
+
+// Turns an RGB/ARGB picture in place into its opaque grey pencil sketch.
+void applyPencilSketch (juce::Image& image);
+
+// The pencil sketch followed by tone-curve set 14.
+void applySketchWithCurves (juce::Image& image);
+
+// resultImage = sourceImage, effectImage over it at opacity `strength`, and the watermark when enabled.
+void composeResult (float strength);
+
+// thumbnailBase = centred square of sourceImage rescaled to 150 x 150 (null when sourceImage is null).
+void makeThumbnailBase();

@@ -1,0 +1,247 @@
+// Opening a picture file: a good picture becomes the editor's new source picture and everything
+// starts over from it; a bad one shows the "Invalid Image" box and changes nothing at all.
+
+#include "EditorContentFixture.h"
+#include "ModalBoxAnswerer.h"
+
+#include "editor/EffectLabelText.h"
+#include "editor/ImageFileActions.h"
+#include "editor/ImageFileDecoding.h"
+
+#include <functional>
+
+namespace
+{
+struct OpenCase
+{
+    const char* fileName;
+    std::function<Bytes()> bytes;
+};
+
+std::vector<juce::PixelARGB> greyPalette()
+{
+    std::vector<juce::PixelARGB> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.emplace_back (0xff, (juce::uint8) i, (juce::uint8) i, (juce::uint8) (255 - i));
+    return palette;
+}
+
+Bytes smallGif (int width, int height)
+{
+    std::vector<std::uint8_t> indices;
+    for (int i = 0; i < width * height; ++i)
+        indices.push_back ((std::uint8_t) ((i * 7) & 0xff));
+    return encodeGif (width, height, greyPalette(), indices);
+}
+
+// Everything that Open may change, as it stands.
+struct EditorSnapshot
+{
+    juce::Image source, effect, result, thumbnailSource;
+    std::vector<juce::Image> viewPictures, shownPictures;
+    std::vector<float> zooms;
+    juce::Rectangle<int> crop;
+    juce::String label;
+    int shownEffectNumber, selectedListRow;
+    float strength;
+    bool watermark, comparing;
+    std::vector<juce::Image> thumbnails;
+};
+
+EditorSnapshot snapshot (MainComponent& content)
+{
+    EditorSnapshot s { sourceImage, effectImage, resultImage, thumbnailBase, {}, {}, {}, cropRect,
+                       effectLabel->getText(), displayedEffectNumber,
+                       content.rightPanel.thumbnailList.listBox.getSelectedRow(), intensity, watermarkEnabled,
+                       compareMode, {} };
+
+    for (auto* view : { &content.mainViewComponent, &content.compareLeftComponent, &content.compareRightComponent })
+    {
+        s.viewPictures.push_back (view->fullImage);
+        s.shownPictures.push_back (view->getImage());
+        s.zooms.push_back (view->zoom);
+    }
+
+    for (const auto& row : content.rightPanel.thumbnailList.thumbnails)
+        s.thumbnails.push_back (row.first);
+
+    return s;
+}
+
+// Same pixel storage, not merely equal pixels: nothing was replaced.
+bool samePicture (const juce::Image& a, const juce::Image& b)
+{
+    return a.getPixelData() == b.getPixelData();
+}
+} // namespace
+
+class OpeningPictures : public EditorContentFixture
+{
+protected:
+    // Puts the editor into a used state: an effect chosen, a view zoomed, strength and toggles changed.
+    void useTheEditor()
+    {
+        list().listBox.selectRow (3);
+        runQueuedMessages();
+        content->mainViewComponent.zoomBy (0.3f);
+        displayedEffectNumber = 4;
+        effectLabel->setText (effectLabelText(), juce::dontSendNotification);
+        intensity = 0.4f;
+        watermarkEnabled = false;
+        compareMode = true;
+        ASSERT_FALSE (cropRect.isEmpty());
+    }
+
+    void expectNothingChanged (const EditorSnapshot& before)
+    {
+        const auto after = snapshot (*content);
+        EXPECT_TRUE (samePicture (after.source, before.source));
+        EXPECT_TRUE (samePicture (after.effect, before.effect));
+        EXPECT_TRUE (samePicture (after.result, before.result));
+        EXPECT_TRUE (samePicture (after.thumbnailSource, before.thumbnailSource));
+
+        for (size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_TRUE (samePicture (after.viewPictures[i], before.viewPictures[i])) << "view " << i;
+            EXPECT_EQ (after.shownPictures[i].getBounds(), before.shownPictures[i].getBounds()) << "view " << i;
+            EXPECT_EQ (after.zooms[i], before.zooms[i]) << "view " << i;
+        }
+
+        for (size_t row = 0; row < before.thumbnails.size(); ++row)
+            EXPECT_TRUE (samePicture (after.thumbnails[row], before.thumbnails[row])) << "row " << row;
+
+        EXPECT_EQ (after.crop, before.crop);
+        EXPECT_EQ (after.label, before.label);
+        EXPECT_EQ (after.shownEffectNumber, before.shownEffectNumber);
+        EXPECT_EQ (after.selectedListRow, before.selectedListRow);
+    }
+};
+
+TEST_F (OpeningPictures, APictureFileMakesTheEditorStartOverFromIt)
+{
+    const std::vector<OpenCase> cases {
+        { "photo.jpg", [] { return encodeJpeg (makeTestPicture (120, 80, 1)); } },
+        { "drawing.png", [] { return encodePng (makeTestPicture (90, 140, 2)); } },
+        { "animation.gif", [] { return smallGif (70, 50); } },
+        { "png-inside.jpg", [] { return encodePng (makeTestPicture (64, 64, 3)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        useTheEditor();
+        const auto before = snapshot (*content);
+        const auto bytes = c.bytes();
+        const auto file = scratch.write (c.fileName, bytes);
+        const auto expected = juce::ImageFileFormat::loadFrom (bytes.data(), bytes.size());
+        ASSERT_TRUE (expected.isValid());
+
+        ModalBoxAnswerer user;
+        EXPECT_EQ (openImageFile (file), OpenOutcome::opened);
+        EXPECT_TRUE (user.seen.empty());
+
+        // The three pictures hold the new picture; effect and result are copies of their own.
+        EXPECT_TRUE (sameFormatAndPixels (sourceImage, expected));
+        EXPECT_TRUE (sameFormatAndPixels (effectImage, expected));
+        EXPECT_TRUE (sameFormatAndPixels (resultImage, expected));
+        EXPECT_FALSE (samePicture (effectImage, sourceImage));
+        EXPECT_FALSE (samePicture (resultImage, sourceImage));
+
+        // Every view has the new picture and shows it whole; the zoom amounts stay as they were.
+        EXPECT_TRUE (cropRect.isEmpty());
+
+        for (size_t i = 0; i < 3; ++i)
+        {
+            auto* view = views()[i];
+            EXPECT_TRUE (sameFormatAndPixels (view->fullImage, expected)) << "view " << i;
+            EXPECT_EQ (view->getImage().getBounds(), expected.getBounds()) << "view " << i;
+            EXPECT_EQ (view->zoom, before.zooms[i]) << "view " << i;
+        }
+
+        // The label shows no effect, no row is selected, the thumbnails come from the new picture.
+        EXPECT_EQ (displayedEffectNumber, 0);
+        EXPECT_EQ (effectLabel->getText(), "Effect: 0 / 20");
+        EXPECT_EQ (list().listBox.getNumSelectedRows(), 0);
+        EXPECT_EQ (thumbnailBase.getBounds(), juce::Rectangle<int> (0, 0, 150, 150));
+        EXPECT_FALSE (samePicture (thumbnailBase, before.thumbnailSource));
+
+        for (size_t row : { (size_t) 0, (size_t) 8, (size_t) 19 })
+        {
+            auto wanted = thumbnailBase.createCopy();
+            applyEffect (wanted, effectTable[row].first);
+            EXPECT_TRUE (sameFormatAndPixels (list().thumbnails[row].first, wanted)) << "row " << row;
+        }
+
+        // Open leaves the strength and the toggles alone.
+        EXPECT_EQ (intensity, 0.4f);
+        EXPECT_FALSE (watermarkEnabled);
+        EXPECT_TRUE (compareMode);
+    }
+}
+
+TEST_F (OpeningPictures, AFileWithoutAnAcceptablePictureShowsInvalidImageAndChangesNothing)
+{
+    const auto jpeg = encodeJpeg (makeTestPicture (200, 150));
+    const auto png = encodePng (makeTestPicture (200, 150));
+    const auto gif = smallGif (200, 150);
+    auto hugePng = encodePng (makeTestPicture (8, 8));
+    // 100000 x 100000 pixels claimed in the header (the checksum is left wrong on purpose too).
+    hugePng[17] = 0x01; hugePng[18] = 0x86; hugePng[19] = 0xa0;
+    hugePng[21] = 0x01; hugePng[22] = 0x86; hugePng[23] = 0xa0;
+
+    const std::vector<OpenCase> cases {
+        { "notes.jpg", [] { return textBytes ("Shopping list: milk, bread, film.\n"); } },
+        { "empty.png", [] { return Bytes(); } },
+        { "cut.jpg", [&] { return Bytes (jpeg.begin(), jpeg.begin() + (long) jpeg.size() / 2); } },
+        { "cut.png", [&] { return Bytes (png.begin(), png.begin() + (long) png.size() / 2); } },
+        { "cut.gif", [&] { return Bytes (gif.begin(), gif.begin() + (long) gif.size() / 2); } },
+        { "huge.png", [&] { return hugePng; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        useTheEditor();
+        const auto before = snapshot (*content);
+        const auto file = scratch.write (c.fileName, c.bytes());
+
+        ModalBoxAnswerer user;
+        EXPECT_EQ (openImageFile (file), OpenOutcome::invalid);
+
+        ASSERT_EQ (user.seen.size(), 1u);
+        EXPECT_EQ (user.seen[0].title, "Invalid Image");
+        EXPECT_EQ (user.seen[0].accessibleText, "Invalid Image. This is an invalid image. :(");
+        EXPECT_EQ (user.seen[0].buttons, juce::StringArray ("OK"));
+        expectNothingChanged (before);
+    }
+}
+
+TEST_F (OpeningPictures, NothingChosenOrAMissingFileChangesNothingAndShowsNothing)
+{
+    for (const auto& file : { juce::File(), scratch.file ("gone.png") })
+    {
+        SCOPED_TRACE (file.getFullPathName());
+        useTheEditor();
+        const auto before = snapshot (*content);
+
+        ModalBoxAnswerer user;
+        EXPECT_EQ (openImageFile (file), OpenOutcome::notFound);
+        EXPECT_TRUE (user.seen.empty());
+        expectNothingChanged (before);
+    }
+}
+
+TEST_F (OpeningPictures, OpeningTheSameFileAgainShowsWhatItHoldsNow)
+{
+    const auto first = makeTestPicture (60, 40, 1), second = makeTestPicture (50, 70, 9);
+    const auto file = scratch.write ("changing.png", encodePng (first));
+
+    ModalBoxAnswerer user;
+    ASSERT_EQ (openImageFile (file), OpenOutcome::opened);
+    EXPECT_EQ (largestChannelDifference (sourceImage, first), 0);
+
+    scratch.write ("changing.png", encodePng (second));
+    ASSERT_EQ (openImageFile (file), OpenOutcome::opened);
+    EXPECT_EQ (largestChannelDifference (sourceImage, second), 0);
+    EXPECT_EQ (largestChannelDifference (content->mainViewComponent.fullImage, second), 0);
+}

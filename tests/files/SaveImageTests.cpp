@@ -1,0 +1,352 @@
+// Saving the result picture: the format follows the chosen name's extension, an old file is only
+// ever replaced by a complete new one, and every case that writes nothing tells the user why.
+
+#include "ModalBoxAnswerer.h"
+#include "PictureFiles.h"
+
+#include "editor/ImageFileActions.h"
+#include "editor/ImageFileDecoding.h"
+#include "effects/Effects.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+const Bytes pngSignature { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+const Bytes jpegSignature { 0xff, 0xd8, 0xff };
+
+bool startsWith (const Bytes& bytes, const Bytes& prefix)
+{
+    return bytes.size() >= prefix.size() && std::equal (prefix.begin(), prefix.end(), bytes.begin());
+}
+
+// Every file in the folder and its sub-folders, hidden ones included, by path relative to the folder.
+juce::StringArray filesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+        names.add (entry.getFile().getRelativePathFrom (folder));
+
+    names.sort (false);
+    return names;
+}
+} // namespace
+
+class SavingPictures : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sourceImage = makeTestPicture (64, 48, 1);
+        resultImage = makeTestPicture (64, 48, 2); // differs from the source: what Save must write
+    }
+
+    void TearDown() override
+    {
+        sourceImage = effectImage = resultImage = {};
+    }
+
+    ScratchFolder scratch;
+};
+
+struct WrittenCase
+{
+    const char* chosenName;
+    const char* writtenName;
+    bool png;
+};
+
+TEST_F (SavingPictures, TheExtensionChoosesTheFormatAndANameWithoutOneGetsJpg)
+{
+    const std::vector<WrittenCase> cases {
+        { "a.png", "a.png", true },
+        { "b.PNG", "b.PNG", true },
+        { "c.Png", "c.Png", true },
+        { "d.jpg", "d.jpg", false },
+        { "e.JPEG", "e.JPEG", false },
+        { "f.jpeg", "f.jpeg", false },
+        { "g", "g.JPG", false },
+        { "folder.with.dots/h", "folder.with.dots/h.JPG", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosenName);
+        scratch.file (c.chosenName).getParentDirectory().createDirectory();
+
+        ModalBoxAnswerer user;
+        EXPECT_EQ (saveResultTo (scratch.file (c.chosenName)), SaveOutcome::written);
+        EXPECT_TRUE (user.seen.empty());
+
+        const auto written = readBytes (scratch.file (c.writtenName));
+        EXPECT_TRUE (startsWith (written, c.png ? pngSignature : jpegSignature));
+
+        const auto picture = decodePicture (written.data(), written.size());
+
+        if (c.png)
+            EXPECT_EQ (largestChannelDifference (picture, resultImage), 0);
+        else
+            EXPECT_LE (meanChannelDifference (picture, resultImage), 6.0);
+
+        if (juce::String (c.chosenName) != c.writtenName)
+        {
+            EXPECT_FALSE (scratch.file (c.chosenName).exists());
+        }
+    }
+
+    // Nothing else appeared: no temporary files were left behind.
+    EXPECT_EQ (filesIn (scratch.folder),
+               juce::StringArray ({ "a.png", "b.PNG", "c.Png", "d.jpg", "e.JPEG", "f.jpeg",
+                                    "folder.with.dots/h.JPG", "g.JPG" }));
+}
+
+TEST_F (SavingPictures, OtherExtensionsWriteNothingAndSaySo)
+{
+    const auto oldBytes = textBytes ("an older file that must survive");
+
+    for (const char* name : { "picture.tif", "picture.gif", "picture.", "." })
+    {
+        SCOPED_TRACE (name);
+        const auto existing = scratch.write ("kept.tif", oldBytes);
+        const auto chosen = juce::String (name) == "." ? juce::File (scratch.folder.getFullPathName() + "/.")
+                                                        : scratch.file (name);
+
+        ModalBoxAnswerer user;
+        EXPECT_EQ (saveResultTo (chosen), SaveOutcome::unsupportedExtension);
+
+        ASSERT_EQ (user.seen.size(), 1u);
+        EXPECT_EQ (user.seen[0].title, "Unsupported File Type");
+        EXPECT_TRUE (user.seen[0].accessibleText.contains (".png"));
+        EXPECT_TRUE (user.seen[0].accessibleText.contains (".jpg"));
+        EXPECT_TRUE (user.seen[0].accessibleText.contains (".jpeg"));
+        EXPECT_EQ (user.seen[0].buttons, juce::StringArray ("OK"));
+        EXPECT_EQ (filesIn (scratch.folder), juce::StringArray ("kept.tif"));
+        EXPECT_EQ (readBytes (existing), oldBytes);
+    }
+
+    // Replacing an existing file of an unsupported type is refused as well.
+    ModalBoxAnswerer user;
+    EXPECT_EQ (saveResultTo (scratch.file ("kept.tif")), SaveOutcome::unsupportedExtension);
+    EXPECT_EQ (readBytes (scratch.file ("kept.tif")), oldBytes);
+}
+
+TEST_F (SavingPictures, SavingOverAFileLeavesOnlyTheNewPicture)
+{
+    // Old files larger than the new picture, so that appending or partial overwriting would show.
+    Bytes oldBytes (200000, 0x5a);
+
+    for (const char* name : { "over.png", "over.jpg" })
+    {
+        SCOPED_TRACE (name);
+        const auto target = scratch.write (name, oldBytes);
+
+        ModalBoxAnswerer user;
+        ASSERT_EQ (saveResultTo (target), SaveOutcome::written);
+
+        const auto written = readBytes (target);
+        const bool png = juce::String (name).endsWith (".png");
+        EXPECT_EQ (written, png ? encodePng (resultImage) : encodeJpeg (resultImage));
+        EXPECT_TRUE (decodePicture (written.data(), written.size()).isValid());
+    }
+}
+
+TEST_F (SavingPictures, ACompletedNameThatExistsIsOnlyReplacedWhenTheUserAgrees)
+{
+    const auto oldBytes = textBytes ("the picture that was there first");
+
+    struct Answer
+    {
+        int button; // 1: "Replace", 0: "Cancel"
+        SaveOutcome outcome;
+    };
+
+    for (const auto& answer : { Answer { 0, SaveOutcome::declined }, Answer { 1, SaveOutcome::written } })
+    {
+        SCOPED_TRACE (answer.button);
+        const auto completed = scratch.write ("holiday.JPG", oldBytes);
+
+        ModalBoxAnswerer user ({ answer.button });
+        EXPECT_EQ (saveResultTo (scratch.file ("holiday")), answer.outcome);
+
+        ASSERT_EQ (user.seen.size(), 1u);
+        EXPECT_EQ (user.seen[0].title, "File Already Exists");
+        EXPECT_TRUE (user.seen[0].accessibleText.contains (completed.getFullPathName()));
+        EXPECT_EQ (user.seen[0].buttons, juce::StringArray ({ "Replace", "Cancel" }));
+
+        if (answer.outcome == SaveOutcome::declined)
+            EXPECT_EQ (readBytes (completed), oldBytes);
+        else
+            EXPECT_EQ (readBytes (completed), encodeJpeg (resultImage));
+
+        EXPECT_FALSE (scratch.file ("holiday").exists());
+    }
+}
+
+TEST_F (SavingPictures, WithoutAResultTheSourcePictureIsWritten)
+{
+    resultImage = {};
+
+    ModalBoxAnswerer user;
+    ASSERT_EQ (saveResultTo (scratch.file ("fresh.png")), SaveOutcome::written);
+
+    const auto written = readBytes (scratch.file ("fresh.png"));
+    EXPECT_EQ (largestChannelDifference (decodePicture (written.data(), written.size()), sourceImage), 0);
+    EXPECT_TRUE (sameFormatAndPixels (resultImage, sourceImage));
+}
+
+namespace
+{
+void expectCouldNotSaveBox (const ModalBoxAnswerer& user, const juce::File& target)
+{
+    ASSERT_EQ (user.seen.size(), 1u);
+    EXPECT_EQ (user.seen[0].title, "Could Not Save");
+    EXPECT_TRUE (user.seen[0].accessibleText.contains (target.getFullPathName()));
+    EXPECT_EQ (user.seen[0].buttons, juce::StringArray ("OK"));
+}
+
+// Caps the size of files this process may write, as a full disk would; SIGXFSZ is ignored so that
+// the failing write returns an error instead of ending the process.
+class FileSizeCap
+{
+public:
+    explicit FileSizeCap (rlim_t bytes)
+    {
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        getrlimit (RLIMIT_FSIZE, &previous);
+        rlimit capped = previous;
+        capped.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &capped);
+    }
+
+    ~FileSizeCap()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+} // namespace
+
+TEST_F (SavingPictures, AWriteThatFailsHalfwayLeavesTheOldFileIntact)
+{
+    const auto oldBytes = encodePng (makeTestPicture (8, 8, 7));
+
+    for (const char* name : { "safe.png", "safe.jpg" })
+    {
+        SCOPED_TRACE (name);
+        const auto target = scratch.write (name, oldBytes);
+
+        ModalBoxAnswerer user;
+        SaveOutcome outcome;
+        {
+            FileSizeCap cap (100); // the new picture needs a few hundred bytes at least
+            outcome = saveResultTo (target);
+        }
+
+        EXPECT_EQ (outcome, SaveOutcome::failed);
+        expectCouldNotSaveBox (user, target);
+        EXPECT_EQ (readBytes (target), oldBytes);
+        EXPECT_EQ (filesIn (scratch.folder), juce::StringArray (name));
+        target.deleteFile();
+    }
+}
+
+namespace
+{
+// Makes a folder refuse new files for as long as it lives: read-only permissions, and for the
+// superuser (whom permissions do not stop) the file system's immutable flag.
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder (const juce::File& f) : folder (f)
+    {
+        folder.setReadOnly (true);
+
+        if (! refusesNewFiles())
+            immutable = setImmutable (true);
+    }
+
+    ~UnwritableFolder()
+    {
+        if (immutable)
+            setImmutable (false);
+
+        folder.setReadOnly (false);
+    }
+
+    bool refusesNewFiles() const
+    {
+        const auto probe = folder.getChildFile ("probe");
+
+        if (! probe.create().wasOk())
+            return true;
+
+        probe.deleteFile();
+        return false;
+    }
+
+private:
+    bool setImmutable (bool on) const
+    {
+        const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+
+        if (fd < 0)
+            return false;
+
+        int flags = 0;
+        bool done = ::ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl (fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close (fd);
+        return done;
+    }
+
+    juce::File folder;
+    bool immutable = false;
+};
+} // namespace
+
+TEST_F (SavingPictures, AFolderThatCannotBeWrittenIntoLeavesTheOldFileIntact)
+{
+    const auto oldBytes = textBytes ("old picture");
+    const auto target = scratch.write ("locked/old.png", oldBytes);
+    UnwritableFolder locked (target.getParentDirectory());
+
+    if (! locked.refusesNewFiles())
+        GTEST_SKIP() << "this file system lets the superuser write into any folder";
+
+    ModalBoxAnswerer user;
+    EXPECT_EQ (saveResultTo (target), SaveOutcome::failed);
+    expectCouldNotSaveBox (user, target);
+    EXPECT_EQ (readBytes (target), oldBytes);
+}
+
+TEST_F (SavingPictures, ATargetThatIsAFolderOrInsideAFileIsReportedAndUntouched)
+{
+    const auto folderTarget = scratch.file ("album.png");
+    folderTarget.createDirectory();
+    const auto plainFile = scratch.write ("plain", textBytes ("not a folder"));
+
+    for (const auto& target : { folderTarget, plainFile.getChildFile ("inside.png") })
+    {
+        SCOPED_TRACE (target.getFullPathName());
+
+        ModalBoxAnswerer user;
+        EXPECT_EQ (saveResultTo (target), SaveOutcome::failed);
+        expectCouldNotSaveBox (user, target);
+    }
+
+    EXPECT_TRUE (folderTarget.isDirectory());
+    EXPECT_EQ (readBytes (plainFile), textBytes ("not a folder"));
+}
