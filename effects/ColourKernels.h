@@ -93,6 +93,9 @@ inline std::uint8_t dodgeBlend (std::uint32_t g, std::uint32_t b) noexcept
     return (std::uint8_t) (s >= 255u ? 255u : s);
 }
 
+// dodgeBlend of each grey value over its blurred inverse, for a row of `count` pixels.
+void dodgeBlendRow (const std::uint8_t* grey, const std::uint8_t* blurredInverse, std::uint8_t* sketch, int count);
+
 // The sketch of the picture, each grey value s written as (tables[0][s], tables[1][s],
 // tables[2][s]) in bytes 0..2 and alpha 255 for ARGB. Null and non-RGB/ARGB pictures are left alone.
 void drawPencilSketch (juce::Image& image, const ChannelTables& finish);

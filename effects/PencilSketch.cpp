@@ -41,23 +41,6 @@ const std::uint8_t* unpremultiplyTable()
     return table.data();
 }
 
-// dodgeBlend (g, b) for every pair, at [b * 256 + g].
-const std::uint8_t* dodgeTable()
-{
-    static const auto table = []
-    {
-        std::vector<std::uint8_t> t (256 * 256);
-
-        for (std::uint32_t b = 0; b < 256; ++b)
-            for (std::uint32_t g = 0; g < 256; ++g)
-                t[b * 256 + g] = dodgeBlend (g, b);
-
-        return t;
-    }();
-
-    return table.data();
-}
-
 // True when every pixel of an ARGB row has alpha 255.
 bool isOpaqueRow (const std::uint8_t* p, int width)
 {
@@ -166,6 +149,22 @@ const ChannelTables& greyTables()
     return tables;
 }
 
+// The quotient comes from a single-precision division of two exact integers (b * g below 2^16,
+// 256 - b from 1 to 256). Its rounding error, at most 2^-9 for quotients below 2^16, is smaller
+// than the distance 1 / (256 - b) from any quotient that is not a whole number to the next whole
+// number, so truncating it gives the integer quotient. Written so that the compiler evaluates many
+// pixels at once; built for several instruction sets, the best one picked at load time.
+__attribute__ ((target_clones ("avx512f", "avx2", "default")))
+void dodgeBlendRow (const std::uint8_t* grey, const std::uint8_t* blurredInverse, std::uint8_t* sketch, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const int g = grey[i], b = blurredInverse[i];
+        const int s = g + (int) ((float) (b * g) / (float) (256 - b));
+        sketch[i] = (std::uint8_t) (s > 255 ? 255 : s);
+    }
+}
+
 void drawPencilSketch (juce::Image& image, const ChannelTables& finish)
 {
     if (! isColourPicture (image) || image.getWidth() <= 0 || image.getHeight() <= 0)
@@ -201,13 +200,12 @@ void drawPencilSketch (juce::Image& image, const ChannelTables& finish)
         });
     }
 
-    cv::Mat blurredX; cv::GaussianBlur (inverted, blurredX, cv::Size (51, 51), 0, 0, cv::BORDER_REFLECT_101); inverted = blurredX;
+    cv::GaussianBlur (inverted, inverted, cv::Size (51, 51), 0, 0, cv::BORDER_REFLECT_101);
 
     // The dodge blend goes straight into the picture's pixel memory, each grey value s through
     // the finishing tables (unchanged for the plain sketch).
     const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readWrite);
     const bool hasAlpha = image.getFormat() == juce::Image::ARGB;
-    const auto* dodge = dodgeTable();
     const auto* blue = finish.byChannel[blueByte];
     const auto* green = finish.byChannel[greenByte];
     const auto* red = finish.byChannel[redByte];
@@ -220,22 +218,23 @@ void drawPencilSketch (juce::Image& image, const ChannelTables& finish)
 
     forEachRowBand (bitmap.width, bitmap.height, [&] (int firstRow, int endRow)
     {
+        std::vector<std::uint8_t> sketchRow ((size_t) bitmap.width);
+
         for (int y = firstRow; y < endRow; ++y)
         {
-            const auto* g = grey.ptr<std::uint8_t> (y);
-            const auto* b = inverted.ptr<std::uint8_t> (y);
+            dodgeBlendRow (grey.ptr<std::uint8_t> (y), inverted.ptr<std::uint8_t> (y), sketchRow.data(), bitmap.width);
             auto* p = bitmap.getLinePointer (y);
 
             if (hasAlpha)
             {
                 for (int x = 0; x < bitmap.width; ++x, p += 4)
-                    std::memcpy (p, opaqueWords + dodge[b[x] * 256 + g[x]], 4);
+                    std::memcpy (p, opaqueWords + sketchRow[(size_t) x], 4);
             }
             else
             {
                 for (int x = 0; x < bitmap.width; ++x, p += bitmap.pixelStride)
                 {
-                    const auto s = dodge[b[x] * 256 + g[x]];
+                    const auto s = sketchRow[(size_t) x];
                     p[blueByte] = blue[s];
                     p[greenByte] = green[s];
                     p[redByte] = red[s];

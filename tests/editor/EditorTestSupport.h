@@ -3,33 +3,12 @@
 // pictures whose pixels tell where they came from, mouse events, and running the message loop.
 
 #include "effects/Effects.h"
+#include "tests/support/SharedStateReset.h"
+#include "editor/ZoomedImageComponent.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 #include <memory>
 
-inline void resetSharedState()
-{
-    sourceImage = {};
-    effectImage = {};
-    resultImage = {};
-    thumbnailBase = {};
-    intensity = 1.0f;
-    selectedRow = -1;
-    displayedEffectNumber = 0;
-    watermarkEnabled = true;
-    compareMode = false;
-    dragging = false;
-    cropRect = {};
-    watermarkPath.clear();
-    onRefreshThumbnails = nullptr;
-    onShowSingleView = nullptr;
-    onShowCompareViews = nullptr;
-    mainWindow = nullptr;
-    effectLabel = nullptr;
-    mainView = nullptr;
-    compareLeftView = nullptr;
-    compareRightView = nullptr;
-}
 
 // Every pixel encodes its own position: red = x mod 256, green = y mod 256, blue = the high bits.
 inline juce::Image positionCodedImage (int w, int h)
@@ -110,4 +89,19 @@ class SharedStateTest : public ::testing::Test
 protected:
     void SetUp() override { resetSharedState(); }
     void TearDown() override { resetSharedState(); }
+};
+
+// Adds the three picture views, published through the shared view pointers.
+class ThreeViewsTest : public SharedStateTest
+{
+protected:
+    void SetUp() override
+    {
+        SharedStateTest::SetUp();
+        mainView = &views[0];
+        compareLeftView = &views[1];
+        compareRightView = &views[2];
+    }
+
+    ZoomedImageComponent views[3];
 };

@@ -32,15 +32,12 @@ INSTANTIATE_TEST_SUITE_P (Numbers, EffectLabel,
                                              LabelCase { -3, "Effect: -3 / 20" }));
 
 // The list as the window builds it, with three views to show results in.
-class EffectListTest : public SharedStateTest
+class EffectListTest : public ThreeViewsTest
 {
 protected:
     void SetUp() override
     {
-        SharedStateTest::SetUp();
-        mainView = &views[0];
-        compareLeftView = &views[1];
-        compareRightView = &views[2];
+        ThreeViewsTest::SetUp();
         list = std::make_unique<ThumbnailListComponent>();
         list->setBounds (0, 0, 180, 600);
     }
@@ -59,7 +56,6 @@ protected:
         return canvas;
     }
 
-    ZoomedImageComponent views[3];
     std::unique_ptr<ThumbnailListComponent> list;
 };
 

@@ -6,19 +6,15 @@
 
 namespace
 {
-class SliderTest : public SharedStateTest
+class SliderTest : public ThreeViewsTest
 {
 protected:
     void SetUp() override
     {
-        SharedStateTest::SetUp();
-        mainView = &views[0];
-        compareLeftView = &views[1];
-        compareRightView = &views[2];
+        ThreeViewsTest::SetUp();
         sourceImage = positionCodedImage (60, 40);
         effectImage = solidImage (60, 40, juce::Colours::blue);
     }
-    ZoomedImageComponent views[3];
 };
 
 struct PercentCase

@@ -5,15 +5,12 @@
 
 namespace
 {
-class ViewTest : public SharedStateTest
+class ViewTest : public ThreeViewsTest
 {
 protected:
     void SetUp() override
     {
-        SharedStateTest::SetUp();
-        mainView = &views[0];
-        compareLeftView = &views[1];
-        compareRightView = &views[2];
+        ThreeViewsTest::SetUp();
         for (auto& v : views)
             v.setBounds (0, 0, 400, 300);
     }
@@ -31,7 +28,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    ZoomedImageComponent views[3];
 };
 
 struct ZoomCase

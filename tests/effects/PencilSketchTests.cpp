@@ -213,6 +213,29 @@ TEST (PencilSketch, DodgeBlendDividesByTwoFiftySixMinusBAndSaturates)
             ASSERT_EQ ((std::uint32_t) dodgeBlend (g, b), std::min (255u, (256u * g) / (256u - b))) << g << " " << b;
 }
 
+TEST (PencilSketch, RowDodgeBlendMatchesTheIntegerBlendForEveryPair)
+{
+    // All 65536 (grey, blurred inverse) pairs in one row, plus odd row lengths.
+    std::vector<std::uint8_t> grey, blurred;
+    for (int b = 0; b < 256; ++b)
+        for (int g = 0; g < 256; ++g)
+        {
+            grey.push_back ((std::uint8_t) g);
+            blurred.push_back ((std::uint8_t) b);
+        }
+
+    for (int count : { 65536, 1, 7, 100 })
+    {
+        std::vector<std::uint8_t> sketch ((size_t) count, 0);
+        dodgeBlendRow (grey.data() + 65536 - count, blurred.data() + 65536 - count, sketch.data(), count);
+
+        int mismatches = 0;
+        for (int i = 0; i < count; ++i)
+            mismatches += sketch[(size_t) i] != dodgeBlend (grey[(size_t) (65536 - count + i)], blurred[(size_t) (65536 - count + i)]);
+        EXPECT_EQ (mismatches, 0) << count;
+    }
+}
+
 TEST (ImageToMat, HoldsTheUnpremultipliedColoursRedFirst)
 {
     for (auto format : colourFormats)

@@ -6,6 +6,7 @@
 
 #include "editor/MainComponent.h"
 #include "effects/Effects.h"
+#include "tests/support/SharedStateReset.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,7 @@ protected:
     void TearDown() override
     {
         content.reset();
-        mainView = compareLeftView = compareRightView = nullptr;
-        effectLabel = nullptr;
-        onRefreshThumbnails = nullptr;
-        onShowSingleView = nullptr;
-        onShowCompareViews = nullptr;
-        sourceImage = effectImage = resultImage = thumbnailBase = {};
-        cropRect = {};
-        intensity = 1.0f;
-        selectedRow = -1;
-        displayedEffectNumber = 0;
-        watermarkEnabled = true;
-        compareMode = false;
+        resetSharedState();
     }
 
     // Lets queued work (such as a new strength slider's first value) run.
