@@ -172,13 +172,13 @@ __attribute__ ((always_inline)) inline void applyDirectToPixels (std::uint8_t* l
     }
 }
 
-__attribute__ ((target_clones ("avx512f", "avx2", "default")))
+__attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
 void applyDirectToRgbRow (std::uint8_t* line, int width, const ColourFormula& colour)
 {
     applyDirectToPixels<3> (line, width, colour);
 }
 
-__attribute__ ((target_clones ("avx512f", "avx2", "default")))
+__attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
 void applyDirectToArgbRow (std::uint8_t* line, int width, const ColourFormula& colour)
 {
     applyDirectToPixels<4> (line, width, colour);

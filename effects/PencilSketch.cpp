@@ -52,6 +52,19 @@ bool isOpaqueRow (const std::uint8_t* p, int width)
     return all == 255;
 }
 
+// The common case, an opaque ARGB row: the colours as they are, red first, in a loop simple enough
+// for the compiler to turn into vector shuffles (built for several instruction sets).
+__attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
+void copyOpaqueRow (const std::uint8_t* p, std::uint8_t* row, int width)
+{
+    for (int x = 0; x < width; ++x)
+    {
+        row[3 * x + 0] = p[4 * x + redByte];
+        row[3 * x + 1] = p[4 * x + greenByte];
+        row[3 * x + 2] = p[4 * x + blueByte];
+    }
+}
+
 // Rows firstRow..endRow-1 of an RGB or ARGB picture into the rows of a CV_8UC3 matrix (its row 0
 // takes picture row firstRow), red first, unpremultiplied as juce::Image::getPixelAt gives them.
 void copyRowsToMat (const juce::Image::BitmapData& bitmap, int firstRow, int endRow, cv::Mat& rows)
@@ -66,15 +79,7 @@ void copyRowsToMat (const juce::Image::BitmapData& bitmap, int firstRow, int end
 
         if (hasAlpha && isOpaqueRow (p, bitmap.width))
         {
-            // The common case, an opaque row: the colours as they are, in a loop simple enough
-            // for the compiler to turn into vector shuffles.
-            for (int x = 0; x < bitmap.width; ++x)
-            {
-                row[3 * x + 0] = p[4 * x + redByte];
-                row[3 * x + 1] = p[4 * x + greenByte];
-                row[3 * x + 2] = p[4 * x + blueByte];
-            }
-
+            copyOpaqueRow (p, row, bitmap.width);
             continue;
         }
 
@@ -154,7 +159,7 @@ const ChannelTables& greyTables()
 // than the distance 1 / (256 - b) from any quotient that is not a whole number to the next whole
 // number, so truncating it gives the integer quotient. Written so that the compiler evaluates many
 // pixels at once; built for several instruction sets, the best one picked at load time.
-__attribute__ ((target_clones ("avx512f", "avx2", "default")))
+__attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
 void dodgeBlendRow (const std::uint8_t* grey, const std::uint8_t* blurredInverse, std::uint8_t* sketch, int count)
 {
     for (int i = 0; i < count; ++i)
