@@ -93,8 +93,12 @@ inline std::uint8_t dodgeBlend (std::uint32_t g, std::uint32_t b) noexcept
     return (std::uint8_t) (s >= 255u ? 255u : s);
 }
 
-// dodgeBlend of each grey value over its blurred inverse, for a row of `count` pixels.
-void dodgeBlendRow (const std::uint8_t* grey, const std::uint8_t* blurredInverse, std::uint8_t* sketch, int count);
+// 255 - grey of each pixel of picture row y (RGB or ARGB), into `inverse`: the bytes that
+// imageToMat, cvtColor (COLOR_BGR2GRAY) and addWeighted (grey, -1, 0, 0, 255) give for that row.
+void invertedGreyRow (const juce::Image::BitmapData& bitmap, int y, std::uint8_t* inverse);
+
+// dodgeBlend of each grey value g = 255 - inverse over its blurred inverse, for a row of `count` pixels.
+void dodgeBlendRow (const std::uint8_t* inverse, const std::uint8_t* blurredInverse, std::uint8_t* sketch, int count);
 
 // The sketch of the picture, each grey value s written as (tables[0][s], tables[1][s],
 // tables[2][s]) in bytes 0..2 and alpha 255 for ARGB. Null and non-RGB/ARGB pictures are left alone.

@@ -1,12 +1,11 @@
-// The pencil sketch: grey, inverted and blurred with OpenCV, then a colour-dodge blend of the grey
-// over the blurred inverse, written back into the picture as opaque grey (or through a curve set).
+// The pencil sketch: the inverse of the grey, blurred with OpenCV, then a colour-dodge blend of the
+// grey over the blurred inverse, written back into the picture as opaque grey (or through a curve set).
 #include "Effects.h"
 #include "ColourKernels.h"
 #include "RowBands.h"
 
 #include <opencv2/imgproc.hpp>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -101,6 +100,50 @@ void copyRowsToMat (const juce::Image::BitmapData& bitmap, int firstRow, int end
         }
     }
 }
+
+// OpenCV's 8-bit rule for COLOR_BGR2GRAY (this build's, checked against cvtColor for every colour
+// by the tests): the weights 0.114, 0.587 and 0.299 of channels 0, 1 and 2 as 15-bit fixed-point
+// integers that sum to 2^15, the weighted sum rounded half up. Our colour matrices hold red in
+// channel 0, so red weighs 0.114 and blue 0.299. The result is 255 - grey, as
+// addWeighted (grey, -1, 0, 0, 255) gives it.
+constexpr int greyShift = 15, channel0Weight = 3735, channel1Weight = 19235, channel2Weight = 9798;
+
+inline std::uint8_t invertedGrey (int red, int green, int blue)
+{
+    const int grey = (red * channel0Weight + green * channel1Weight + blue * channel2Weight + (1 << (greyShift - 1))) >> greyShift;
+    return (std::uint8_t) (255 - grey);
+}
+
+// invertedGrey of every pixel of an opaque ARGB row, in a loop the compiler turns into vector code.
+__attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
+void invertedGreyOfOpaqueRow (const std::uint8_t* p, std::uint8_t* inverse, int width)
+{
+    for (int x = 0; x < width; ++x)
+        inverse[x] = invertedGrey (p[4 * x + redByte], p[4 * x + greenByte], p[4 * x + blueByte]);
+}
+
+// A row of sketch values s into the picture's pixels: whole opaque words for ARGB, else bytes 0..2
+// through the finishing tables. Everything arrives as plain values, so the byte stores into the
+// picture cannot make the compiler load any of it again for every pixel.
+void writeSketchRow (const std::uint8_t* sketch, int width, bool hasAlpha, int pixelStride,
+                     const std::uint32_t* opaqueWords, const ChannelTables& finish, std::uint8_t* p)
+{
+    if (hasAlpha)
+    {
+        for (int x = 0; x < width; ++x, p += 4)
+            std::memcpy (p, opaqueWords + sketch[x], 4);
+
+        return;
+    }
+
+    for (int x = 0; x < width; ++x, p += pixelStride)
+    {
+        const auto s = sketch[x];
+        p[blueByte] = finish.byChannel[blueByte][s];
+        p[greenByte] = finish.byChannel[greenByte][s];
+        p[redByte] = finish.byChannel[redByte][s];
+    }
+}
 } // namespace
 
 void imageToMat (const juce::Image& image, cv::Mat& mat)
@@ -138,6 +181,33 @@ void imageToMat (const juce::Image& image, cv::Mat& mat)
     });
 }
 
+void invertedGreyRow (const juce::Image::BitmapData& bitmap, int y, std::uint8_t* inverse)
+{
+    const auto* p = bitmap.getLinePointer (y);
+    const bool hasAlpha = bitmap.pixelFormat == juce::Image::ARGB;
+
+    if (hasAlpha && isOpaqueRow (p, bitmap.width))
+    {
+        invertedGreyOfOpaqueRow (p, inverse, bitmap.width);
+        return;
+    }
+
+    const auto* unpremultiplied = unpremultiplyTable();
+
+    for (int x = 0; x < bitmap.width; ++x, p += bitmap.pixelStride)
+    {
+        if (hasAlpha && p[alphaByte] != 255)
+        {
+            const auto* byValue = unpremultiplied + p[alphaByte] * 256;
+            inverse[x] = invertedGrey (byValue[p[redByte]], byValue[p[greenByte]], byValue[p[blueByte]]);
+        }
+        else
+        {
+            inverse[x] = invertedGrey (p[redByte], p[greenByte], p[blueByte]);
+        }
+    }
+}
+
 const ChannelTables& greyTables()
 {
     static const auto tables = []
@@ -160,11 +230,11 @@ const ChannelTables& greyTables()
 // number, so truncating it gives the integer quotient. Written so that the compiler evaluates many
 // pixels at once; built for several instruction sets, the best one picked at load time.
 __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
-void dodgeBlendRow (const std::uint8_t* grey, const std::uint8_t* blurredInverse, std::uint8_t* sketch, int count)
+void dodgeBlendRow (const std::uint8_t* inverse, const std::uint8_t* blurredInverse, std::uint8_t* sketch, int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        const int g = grey[i], b = blurredInverse[i];
+        const int g = 255 - inverse[i], b = blurredInverse[i];
         const int s = g + (int) ((float) (b * g) / (float) (256 - b));
         sketch[i] = (std::uint8_t) (s > 255 ? 255 : s);
     }
@@ -175,41 +245,27 @@ void drawPencilSketch (juce::Image& image, const ChannelTables& finish)
     if (! isColourPicture (image) || image.getWidth() <= 0 || image.getHeight() <= 0)
         return;
 
-    // The grey and inverted matrices are filled band by band, a few rows at a time: imageToMat's
-    // copy into a colour matrix of those rows, then cvtColor and addWeighted on them while they are
-    // still in the cache. All three work pixel by pixel, so the bytes are those that whole-picture
-    // calls give.
-    const int width = image.getWidth(), height = image.getHeight();
-    cv::Mat grey (height, width, CV_8UC1), inverted (height, width, CV_8UC1);
-    {
-        const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
-
-        forEachRowBand (width, height, [&] (int firstRow, int endRow)
-        {
-            constexpr int rowsAtOnce = 16;
-            cv::Mat colour (std::min (rowsAtOnce, endRow - firstRow), width, CV_8UC3);
-
-            for (int top = firstRow; top < endRow; top += rowsAtOnce)
-            {
-                const int bottom = std::min (endRow, top + rowsAtOnce);
-                cv::Mat colourRows = colour.rowRange (0, bottom - top);
-                copyRowsToMat (source, top, bottom, colourRows);
-
-                // The colour matrix holds red in channel 0, so this weighs red 0.114 and blue 0.299.
-                cv::Mat greyRows = grey.rowRange (top, bottom);
-                cv::cvtColor (colourRows, greyRows, cv::COLOR_BGR2GRAY, 0);
-
-                cv::Mat invertedRows = inverted.rowRange (top, bottom);
-                cv::addWeighted (greyRows, -1.0, 0.0, 0.0, 255.0, invertedRows, -1);
-            }
-        });
-    }
-
-    cv::GaussianBlur (inverted, inverted, cv::Size (51, 51), 0, 0, cv::BORDER_REFLECT_101);
-
-    // The dodge blend goes straight into the picture's pixel memory, each grey value s through
-    // the finishing tables (unchanged for the plain sketch).
     const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readWrite);
+    const int width = bitmap.width, height = bitmap.height;
+
+    // 255 - grey straight from the pixels: the bytes that imageToMat, cvtColor and addWeighted
+    // give, without the colour and grey matrices in between (the grey is 255 - inverse later on).
+    cv::Mat inverse (height, width, CV_8UC1);
+    forEachRowBand (width, height, [&] (int firstRow, int endRow)
+    {
+        for (int y = firstRow; y < endRow; ++y)
+            invertedGreyRow (bitmap, y, inverse.ptr<std::uint8_t> (y));
+    });
+
+    // The picture's pixels are not read again, so the blurred inverse goes into the first `width`
+    // bytes of each picture row: memory that is already there, rather than a new matrix to fault in.
+    // (A blur in place would make OpenCV copy its source first.)
+    cv::Mat blurredInverse (height, width, CV_8UC1, bitmap.data, (size_t) bitmap.lineStride);
+    cv::GaussianBlur (inverse, blurredInverse, cv::Size (51, 51), 0, 0, cv::BORDER_REFLECT_101);
+
+    // The dodge blend of each row goes into a row buffer first, then into the picture's pixel
+    // memory (over that row's blurred inverse), each grey value s through the finishing tables
+    // (unchanged for the plain sketch).
     const bool hasAlpha = image.getFormat() == juce::Image::ARGB;
     const auto* blue = finish.byChannel[blueByte];
     const auto* green = finish.byChannel[greenByte];
@@ -221,30 +277,14 @@ void drawPencilSketch (juce::Image& image, const ChannelTables& finish)
     for (int v = 0; v < 256; ++v)
         opaqueWords[v] = (std::uint32_t) blue[v] | ((std::uint32_t) green[v] << 8) | ((std::uint32_t) red[v] << 16) | 0xff000000u;
 
-    forEachRowBand (bitmap.width, bitmap.height, [&] (int firstRow, int endRow)
+    forEachRowBand (width, height, [&] (int firstRow, int endRow)
     {
-        std::vector<std::uint8_t> sketchRow ((size_t) bitmap.width);
+        std::vector<std::uint8_t> sketchRow ((size_t) width);
 
         for (int y = firstRow; y < endRow; ++y)
         {
-            dodgeBlendRow (grey.ptr<std::uint8_t> (y), inverted.ptr<std::uint8_t> (y), sketchRow.data(), bitmap.width);
-            auto* p = bitmap.getLinePointer (y);
-
-            if (hasAlpha)
-            {
-                for (int x = 0; x < bitmap.width; ++x, p += 4)
-                    std::memcpy (p, opaqueWords + sketchRow[(size_t) x], 4);
-            }
-            else
-            {
-                for (int x = 0; x < bitmap.width; ++x, p += bitmap.pixelStride)
-                {
-                    const auto s = sketchRow[(size_t) x];
-                    p[blueByte] = blue[s];
-                    p[greenByte] = green[s];
-                    p[redByte] = red[s];
-                }
-            }
+            dodgeBlendRow (inverse.ptr<std::uint8_t> (y), blurredInverse.ptr<std::uint8_t> (y), sketchRow.data(), width);
+            writeSketchRow (sketchRow.data(), width, hasAlpha, bitmap.pixelStride, opaqueWords, finish, bitmap.getLinePointer (y));
         }
     });
 }

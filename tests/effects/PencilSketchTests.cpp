@@ -1,5 +1,5 @@
-// The pencil sketch (effects 15 to 19): reference values, the dodge blend, imageToMat, and the
-// whole sketch against its step-by-step definition.
+// The pencil sketch (effects 15 to 19): reference values, the dodge blend, the inverted grey,
+// imageToMat, and the whole sketch against its step-by-step definition.
 #include "TestPictures.h"
 #include "effects/ColourKernels.h"
 
@@ -216,23 +216,119 @@ TEST (PencilSketch, DodgeBlendDividesByTwoFiftySixMinusBAndSaturates)
 TEST (PencilSketch, RowDodgeBlendMatchesTheIntegerBlendForEveryPair)
 {
     // All 65536 (grey, blurred inverse) pairs in one row, plus odd row lengths.
-    std::vector<std::uint8_t> grey, blurred;
+    // The row kernel takes the unblurred inverse 255 - g.
+    std::vector<std::uint8_t> grey, inverse, blurred;
     for (int b = 0; b < 256; ++b)
         for (int g = 0; g < 256; ++g)
         {
             grey.push_back ((std::uint8_t) g);
+            inverse.push_back ((std::uint8_t) (255 - g));
             blurred.push_back ((std::uint8_t) b);
         }
 
     for (int count : { 65536, 1, 7, 100 })
     {
         std::vector<std::uint8_t> sketch ((size_t) count, 0);
-        dodgeBlendRow (grey.data() + 65536 - count, blurred.data() + 65536 - count, sketch.data(), count);
+        dodgeBlendRow (inverse.data() + 65536 - count, blurred.data() + 65536 - count, sketch.data(), count);
 
         int mismatches = 0;
         for (int i = 0; i < count; ++i)
             mismatches += sketch[(size_t) i] != dodgeBlend (grey[(size_t) (65536 - count + i)], blurred[(size_t) (65536 - count + i)]);
         EXPECT_EQ (mismatches, 0) << count;
+    }
+}
+
+namespace
+{
+// A 4096 x 4096 picture holding each of the 2^24 colours once: pixel i (row by row) has
+// blue byte i & 255, green byte (i >> 8) & 255 and red byte i >> 16 (and alpha 255 for ARGB).
+juce::Image everyColourPicture (juce::Image::PixelFormat format)
+{
+    juce::Image picture (format, 4096, 4096, false);
+    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < 4096; ++y)
+    {
+        for (int x = 0; x < 4096; ++x)
+        {
+            const int i = y * 4096 + x;
+            auto* p = data.getPixelPointer (x, y);
+            p[0] = (std::uint8_t) (i & 255);
+            p[1] = (std::uint8_t) ((i >> 8) & 255);
+            p[2] = (std::uint8_t) (i >> 16);
+
+            if (format == juce::Image::ARGB)
+                p[3] = 255;
+        }
+    }
+
+    return picture;
+}
+
+// An ARGB picture in which every row holds every alpha many times over ((x + y) & 255), each pixel
+// with pseudo-random premultiplied colour bytes (at most its alpha).
+juce::Image everyAlphaPicture()
+{
+    juce::Image picture (juce::Image::ARGB, 4096, 256, false);
+    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::writeOnly);
+    juce::Random random (2024);
+
+    for (int y = 0; y < 256; ++y)
+    {
+        for (int x = 0; x < 4096; ++x)
+        {
+            const int alpha = (x + y) & 255;
+            auto* p = data.getPixelPointer (x, y);
+
+            for (int c = 0; c < 3; ++c)
+                p[c] = (std::uint8_t) random.nextInt (alpha + 1);
+
+            p[3] = (std::uint8_t) alpha;
+        }
+    }
+
+    return picture;
+}
+} // namespace
+
+TEST (PencilSketch, InvertedGreyRowGivesTheBytesOfCvtColorAndAddWeighted)
+{
+    // The sketch computes 255 - grey straight from the pixels; it must give exactly what
+    // imageToMat, cvtColor (COLOR_BGR2GRAY) and addWeighted (grey, -1, 0, 0, 255) give.
+    struct PictureCase
+    {
+        const char* what;
+        juce::Image picture;
+    };
+
+    const std::vector<PictureCase> cases {
+        { "every colour, RGB", everyColourPicture (juce::Image::RGB) },
+        { "every colour, opaque ARGB", everyColourPicture (juce::Image::ARGB) },
+        { "every alpha, premultiplied ARGB", everyAlphaPicture() },
+        { "noise, RGB, odd width", noisePicture (juce::Image::RGB, 97, 61, 5) },
+        { "noise, ARGB, odd width", noisePicture (juce::Image::ARGB, 97, 61, 5) },
+    };
+
+    for (const auto& c : cases)
+    {
+        cv::Mat colour, grey, expected;
+        imageToMat (c.picture, colour);
+        cv::cvtColor (colour, grey, cv::COLOR_BGR2GRAY, 0);
+        cv::addWeighted (grey, -1.0, 0.0, 0.0, 255.0, expected, -1);
+
+        const juce::Image::BitmapData bitmap (c.picture, juce::Image::BitmapData::readOnly);
+        std::vector<std::uint8_t> row ((size_t) bitmap.width);
+        long long mismatches = 0;
+
+        for (int y = 0; y < bitmap.height; ++y)
+        {
+            invertedGreyRow (bitmap, y, row.data());
+
+            for (int x = 0; x < bitmap.width; ++x)
+                mismatches += row[(size_t) x] != expected.at<std::uint8_t> (y, x);
+        }
+
+        EXPECT_EQ (mismatches, 0) << c.what;
     }
 }
 
