@@ -264,6 +264,17 @@ TEST_F (EffectListTest, RefreshClearsTheSelectionAndRebuildsFromTheNewThumbnailS
     EXPECT_TRUE (samePixels (list->thumbnails[3].first, expected));
 }
 
+TEST_F (EffectListTest, RefreshBringsTheListBackToItsTop)
+{
+    list->listBox.scrollToEnsureRowIsOnscreen (15);
+    ASSERT_GT (list->listBox.getViewport()->getViewPositionY(), 0);
+
+    onRefreshThumbnails();
+
+    EXPECT_EQ (list->listBox.getViewport()->getViewPositionY(), 0);
+    EXPECT_EQ (list->listBox.getRowContainingPosition (90, 90), 0);
+}
+
 TEST_F (EffectListTest, RightPanelPublishesItsLabelAndPlacesLabelAboveList)
 {
     list.reset();

@@ -5,6 +5,7 @@
 #include "editor/MainComponent.h"
 #include "editor/ThumbnailWithSlider.h"
 #include <memory>
+#include <vector>
 
 TEST (LeftPanelLayout, ChildrenSitAtFixedPlacesWhateverThePanelHeight)
 {
@@ -95,6 +96,61 @@ TEST (ItemHover, HighlightFollowsThePointerAndAMouseUpRunsTheAction)
     inert.mouseUp (mouseAt (inert, 1, 1)); // no action: nothing happens
     EXPECT_FALSE (inert.hovered);
 }
+
+namespace
+{
+// Where one part of the left panel draws and in which colour, with strips beside it that must
+// stay the panel's background.
+struct PanelInkCase
+{
+    const char* what;
+    bool openItemHovered;
+    juce::Rectangle<int> area;                // where the part draws, in panel coordinates
+    juce::Colour colour;                      // its colour
+    std::vector<juce::Rectangle<int>> clear;  // beside it: background only
+};
+void PrintTo (const PanelInkCase& c, std::ostream* os) { *os << c.what; }
+class LeftPanelPainting : public SharedStateTest, public ::testing::WithParamInterface<PanelInkCase> {};
+
+int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (colourNear (image.getPixelAt (x, y), colour, tolerance))
+                ++count;
+    return count;
+}
+} // namespace
+
+TEST_P (LeftPanelPainting, EachPartInItsColourAndPlace)
+{
+    const auto& c = GetParam();
+    const juce::Colour panelColour (0xff1e1e1e);
+    LeftComponentsSidePanel panel;
+    panel.setBounds (0, 0, 180, 600);
+    panel.openItem.hovered = c.openItemHovered;
+    const auto shot = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+
+    EXPECT_GT (pixelsNear (shot, c.area, c.colour, 8), 20) << c.what;
+    for (auto strip : c.clear)
+        EXPECT_EQ (pixelsNear (shot, strip, panelColour, 1), strip.getWidth() * strip.getHeight())
+            << c.what << ": something drawn in " << strip.toString();
+    EXPECT_EQ (pixelsNear (shot, { 0, 560, 180, 40 }, panelColour, 1), 180 * 40) << "panel background";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Parts, LeftPanelPainting,
+    ::testing::Values (
+        PanelInkCase { "logo", false, { 35, 20, 110, 100 }, juce::Colour (0xffa0abbf),
+                       { { 0, 20, 33, 100 }, { 147, 20, 33, 100 } } },
+        PanelInkCase { "section header", false, { 30, 130, 150, 40 }, juce::Colour (0xff64748d), { { 0, 130, 30, 40 } } },
+        PanelInkCase { "item icon", false, { 35, 175, 25, 25 }, juce::Colour (0xff9ea9bd),
+                       { { 0, 170, 34, 35 }, { 61, 170, 3, 35 } } },
+        PanelInkCase { "item label", false, { 65, 170, 115, 35 }, juce::Colour (0xff9ea9bd), {} },
+        PanelInkCase { "hovered item icon", true, { 35, 175, 25, 25 }, juce::Colours::white, { { 0, 170, 34, 35 } } },
+        PanelInkCase { "hovered item label", true, { 65, 170, 115, 35 }, juce::Colours::white, {} },
+        PanelInkCase { "toggle text", false, { 30, 320, 150, 35 }, juce::Colour (0xff9ea9bd), { { 0, 320, 30, 35 } } }));
 
 namespace
 {

@@ -99,6 +99,7 @@ struct PaintCase
     bool highlighted, down;
     juce::Colour expectedBackground; // at a corner of the button
     juce::Colour expectedGlyph;      // at the centre of the close cross
+    bool disabled = false;           // as the framework leaves the buttons of an inactive window
 };
 
 class TitleBarButtonPainting : public ::testing::TestWithParam<PaintCase> {};
@@ -114,6 +115,7 @@ TEST_P (TitleBarButtonPainting, FillsAndGlyphFollowTheState)
     window.setLookAndFeel (&lnf);
     std::unique_ptr<juce::Button> b (lnf.createDocumentWindowButton (juce::DocumentWindow::closeButton));
     b->setBounds (0, 0, 60, 40); // wider than tall: glyph in a centred 16 x 16 box
+    b->setEnabled (! c.disabled);
     if (c.insideKelmWindow)
         window.addAndMakeVisible (*b);
 
@@ -138,6 +140,41 @@ INSTANTIATE_TEST_SUITE_P (
                        PaintCase { "mouse over", true, true, false, glyph, barFill },
                        PaintCase { "pressed", true, true, true, over (glyph.withAlpha (0.6f), barFill), barFill },
                        PaintCase { "down only", true, false, true, barFill, over (glyph.withAlpha (0.6f), barFill) },
+                       PaintCase { "window inactive", true, false, false, barFill, over (glyph.withAlpha (0.6f), barFill), true },
                        PaintCase { "outside any window", false, false, false, juce::Colours::grey, glyph },
                        PaintCase { "outside any window, mouse over", false, true, false, glyph,
                                    juce::Colours::grey }));
+
+namespace
+{
+struct GlyphCase
+{
+    int type;
+    bool toggled;
+    bool inkAtCentre; // the plus, the bar and the cross cross the centre; the frame leaves it empty
+};
+class TitleBarGlyphPainting : public ::testing::TestWithParam<GlyphCase> {};
+} // namespace
+
+TEST_P (TitleBarGlyphPainting, ToggleStatePicksTheGlyph)
+{
+    const auto& c = GetParam();
+    LookAndFeel_Kelm lnf;
+    std::unique_ptr<juce::Button> b (lnf.createDocumentWindowButton (c.type));
+    b->setBounds (0, 0, 40, 40);
+    b->setToggleState (c.toggled, juce::dontSendNotification);
+
+    juce::Image canvas (juce::Image::ARGB, 40, 40, true);
+    {
+        juce::Graphics g (canvas);
+        dynamic_cast<KelmDocumentWindowButton&> (*b).paintButton (g, false, false);
+    }
+    const auto background = juce::Colours::grey; // not inside a window
+    EXPECT_TRUE (colourNear (canvas.getPixelAt (20, 20), c.inkAtCentre ? glyph : background))
+        << "type " << c.type << (c.toggled ? " toggled" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P (Buttons, TitleBarGlyphPainting,
+                          ::testing::Values (GlyphCase { 1, false, true }, GlyphCase { 1, true, true },
+                                             GlyphCase { 2, false, true }, GlyphCase { 2, true, false },
+                                             GlyphCase { 4, false, true }, GlyphCase { 4, true, true }));

@@ -247,7 +247,7 @@ TEST_F (FeedbackDialogRun, EveryOpeningStartsWithEmptyFieldsAndTheScreenshotChos
     {
         juce::StringArray texts;
         bool toggleOn = false, chosen = false, previewVisible = false;
-        int width = 0, height = 0, alertWidth = 0;
+        int width = 0, height = 0, alertWidth = 0, unsizedAlertWidth = 0;
         juce::String alertText;
         juce::Colour background;
     } second;
@@ -280,6 +280,12 @@ TEST_F (FeedbackDialogRun, EveryOpeningStartsWithEmptyFieldsAndTheScreenshotChos
             second.alertWidth = alertWindow->getWidth();
             second.alertText = alertWindow->getDescription();
             second.background = alertWindow->findColour (juce::AlertWindow::backgroundColourId);
+
+            // The width an alert window takes for this title and message alone, before any component.
+            const juce::AlertWindow unsized ("Please Send the feedback.",
+                                             "Your feedback will help us improve our software.",
+                                             juce::AlertWindow::QuestionIcon, nullptr);
+            second.unsizedAlertWidth = unsized.getWidth();
             return true;
         },
         clickInDialog ("Cancel"),
@@ -293,6 +299,7 @@ TEST_F (FeedbackDialogRun, EveryOpeningStartsWithEmptyFieldsAndTheScreenshotChos
     EXPECT_TRUE (second.previewVisible);
     EXPECT_EQ (second.height, 600);
     EXPECT_GT (second.width, 0);
+    EXPECT_EQ (second.width, second.unsizedAlertWidth) << "as wide as the alert window was for its title and message";
     EXPECT_LE (second.width, second.alertWidth);
     EXPECT_EQ (second.alertText, alertText ("Please Send the feedback.", "Your feedback will help us improve our software."));
     EXPECT_EQ (second.background, panelColour);

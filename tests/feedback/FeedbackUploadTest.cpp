@@ -89,6 +89,40 @@ juce::StringArray namesOf (const std::vector<FormPart>& parts)
     return names;
 }
 
+// The first entries, in the file's zig-zag order, of the first 8-bit quantisation table of a JPEG;
+// empty when there is none.
+std::vector<int> firstQuantisationEntries (const juce::MemoryBlock& jpeg, size_t count)
+{
+    const auto* bytes = static_cast<const unsigned char*> (jpeg.getData());
+    const size_t size = jpeg.getSize();
+
+    for (size_t i = 2; i + 4 < size && bytes[i] == 0xff;)
+    {
+        const int marker = bytes[i + 1];
+        const size_t length = ((size_t) bytes[i + 2] << 8) | bytes[i + 3];
+
+        if (marker == 0xdb && (bytes[i + 4] >> 4) == 0 && i + 5 + count <= size)
+            return std::vector<int> (bytes + i + 5, bytes + i + 5 + count);
+
+        if (marker == 0xda) // the picture data starts: no more tables in the header
+            break;
+
+        i += 2 + length;
+    }
+
+    return {};
+}
+
+// The luminance table that JPEG encoders scale by the quality: for quality q >= 50 each entry
+// becomes (entry * (200 - 2q) + 50) / 100. Its first three entries in zig-zag order are 16, 11, 12.
+std::vector<int> scaledLuminanceStart (int quality)
+{
+    std::vector<int> entries;
+    for (int base : { 16, 11, 12 })
+        entries.push_back ((base * (200 - 2 * quality) + 50) / 100);
+    return entries;
+}
+
 // Texts with spaces, line breaks, non-ASCII letters and form syntax, which must arrive untouched.
 const juce::String typedEmail { "ann.lee@mail.example.org" };
 const juce::String typedName { juce::String::fromUTF8 ("Ann L\xc3\xa9\x65 & Co = 1") };
@@ -140,6 +174,7 @@ TEST (FeedbackUpload, WithTheScreenshotPostsAMultipartFormOfTheThreeFieldsThenTh
     EXPECT_TRUE (bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff) << "JPEG start-of-image marker";
     EXPECT_EQ (picture.getWidth(), window.getWidth());
     EXPECT_EQ (picture.getHeight(), window.getHeight());
+    EXPECT_EQ (firstQuantisationEntries (file.content, 3), scaledLuminanceStart (85)) << "encoded at quality 85";
 
     const auto centre = picture.getPixelAt (picture.getWidth() / 2, picture.getHeight() / 2);
     const auto near = [] (juce::Colour a, juce::Colour b) {
