@@ -1,7 +1,8 @@
 #pragma once
 // The effects' arithmetic as data, and the small kernels that apply it to a bitmap.
-// Every formula has a direct form (one pixel at a time, exactly as defined) and a table form
-// (lookup tables computed once from the direct form); both give the same bytes.
+// Every formula has a direct form (one pixel at a time, exactly as defined). Those whose results
+// each depend on their own byte alone (the tone curves and the per-channel linear maps) are applied
+// through lookup tables computed once from the direct form; both give the same bytes.
 
 #include <juce_graphics/juce_graphics.h>
 
