@@ -42,7 +42,7 @@ TEST (FeedbackDialogLayout, At600PixelsHighTheRowsAre30_30_150_30_300_60)
         expectBounds (r.row, r.bounds, r.what);
 }
 
-TEST (FeedbackDialogLayout, At460PixelsWideLabelsEditorsAndButtonsLieWhereTheWorkedExampleSays)
+TEST (FeedbackDialogLayout, At460PixelsWideLabelsTakeATenthEditorsTheRestInsetBy2AndButtonsSitCentredInTheirHalves)
 {
     FeedbackDialogComponent dialog (nullptr);
     dialog.setSize (460, 600);
