@@ -1,6 +1,7 @@
 #include "ImageFileActions.h"
 
 #include "EffectLabelText.h"
+#include "FileReplacement.h"
 #include "ImageFileDecoding.h"
 #include "ItemActions.h"
 #include "ZoomedImageComponent.h"
@@ -21,9 +22,9 @@ juce::String replaceFileMessage (const juce::File& target)
     return "\"" + target.getFullPathName() + "\" already exists.\nDo you want to replace it?";
 }
 
-juce::String saveFailedMessage (const juce::File& target)
+juce::String saveFailedMessage (const juce::File& target, const juce::String& reason)
 {
-    return "The picture could not be saved to:\n" + target.getFullPathName();
+    return "The picture could not be saved to:\n" + target.getFullPathName() + "\n\n" + reason + ".";
 }
 } // namespace ImageFileTexts
 
@@ -77,24 +78,6 @@ bool encodePicture (const juce::Image& picture, bool asPng, juce::MemoryOutputSt
     juce::ImageFileFormat& format = asPng ? static_cast<juce::ImageFileFormat&> (png) : jpeg;
     return format.writeImageToStream (picture, encoded) && encoded.getDataSize() > 0;
 }
-
-// Writes the bytes into a new file and checks that all of them arrived.
-bool writeWholeFile (const juce::File& file, const void* data, size_t size)
-{
-    {
-        juce::FileOutputStream stream (file);
-
-        if (! stream.openedOk() || ! stream.write (data, size))
-            return false;
-
-        stream.flush();
-
-        if (! stream.getStatus().wasOk())
-            return false;
-    }
-
-    return file.getSize() == (juce::int64) size;
-}
 } // namespace
 
 OpenOutcome openImageFile (const juce::File& file)
@@ -132,21 +115,14 @@ bool savesAsPng (const juce::File& target)
     return target.getFileExtension().toUpperCase() == ".PNG";
 }
 
-bool writePictureSafely (const juce::Image& picture, const juce::File& target)
+juce::Result writePictureSafely (const juce::Image& picture, const juce::File& target)
 {
-    if (! picture.isValid() || target.isDirectory())
-        return false;
-
     juce::MemoryOutputStream encoded;
 
-    if (! encodePicture (picture, savesAsPng (target), encoded))
-        return false;
+    if (! picture.isValid() || ! encodePicture (picture, savesAsPng (target), encoded))
+        return juce::Result::fail ("The picture could not be encoded");
 
-    // The temporary file is removed again when it could not take the whole picture.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    return writeWholeFile (temporary.getFile(), encoded.getData(), encoded.getDataSize())
-        && temporary.overwriteTargetFileWithTemporary();
+    return replaceFileContents (target, encoded.getData(), encoded.getDataSize());
 }
 
 SaveOutcome saveResultTo (const juce::File& chosen)
@@ -166,9 +142,11 @@ SaveOutcome saveResultTo (const juce::File& chosen)
     if (target != chosen && target.exists() && ! askToReplace (target))
         return SaveOutcome::declined;
 
-    if (! writePictureSafely (resultImage, target))
+    const auto written = writePictureSafely (resultImage, target);
+
+    if (written.failed())
     {
-        showMessage (ImageFileTexts::saveFailedTitle, ImageFileTexts::saveFailedMessage (target));
+        showMessage (ImageFileTexts::saveFailedTitle, ImageFileTexts::saveFailedMessage (target, written.getErrorMessage()));
         return SaveOutcome::failed;
     }
 

@@ -21,8 +21,9 @@ inline const juce::String saveFailedTitle { "Could Not Save" };
 juce::String unsupportedTypeMessage (const juce::File& chosen);
 // The question asked before a name without extension replaces `target` (the name + ".JPG").
 juce::String replaceFileMessage (const juce::File& target);
-// The message shown when the picture could not be written to `target`.
-juce::String saveFailedMessage (const juce::File& target);
+// The message shown when the picture could not be written to `target`, with the reason (the
+// system's own words, such as "Permission denied").
+juce::String saveFailedMessage (const juce::File& target, const juce::String& reason);
 } // namespace ImageFileTexts
 
 enum class OpenOutcome
@@ -52,9 +53,9 @@ juce::File saveTargetFor (const juce::File& chosen);
 // True when the target is written as PNG (otherwise JPEG at the writer's default quality).
 bool savesAsPng (const juce::File& target);
 
-// Writes `picture` to `target` without ever damaging an existing file there: the picture goes into
-// a temporary file in the same folder, which replaces the target only after a complete write.
-bool writePictureSafely (const juce::Image& picture, const juce::File& target);
+// Writes `picture` to `target` without ever damaging an existing file there, keeping what that file
+// had (see replaceFileContents). On failure the result's error message says why.
+juce::Result writePictureSafely (const juce::Image& picture, const juce::File& target);
 
 // Everything Save does once a name has been chosen: picks the target and the format, asks before a
 // completed name replaces an existing file, writes the result picture safely and reports problems

@@ -25,10 +25,11 @@ juce::File ScratchFolder::write (const juce::String& relativePath, const Bytes& 
     target.getParentDirectory().createDirectory();
     target.deleteFile();
 
-    if (bytes.empty())
-        target.create(); // replaceWithData would delete the file instead of leaving it empty
-    else
-        target.replaceWithData (bytes.data(), bytes.size());
+    // Written in place: no temporary file and no rename, so that a test watching the system calls
+    // sees only the ones the code under test makes.
+    juce::FileOutputStream stream (target);
+    if (! bytes.empty())
+        stream.write (bytes.data(), bytes.size());
 
     return target;
 }

@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -158,6 +161,200 @@ TEST_F (SavingPictures, SavingOverAFileLeavesOnlyTheNewPicture)
     }
 }
 
+namespace
+{
+struct stat statusOf (const juce::File& file)
+{
+    struct stat info {};
+    EXPECT_EQ (::lstat (file.getFullPathName().toRawUTF8(), &info), 0) << file.getFullPathName();
+    return info;
+}
+
+// Sets the process's umask for as long as it lives.
+class Umask
+{
+public:
+    explicit Umask (mode_t mask) : previous (::umask (mask)) {}
+    ~Umask() { ::umask (previous); }
+
+private:
+    mode_t previous;
+};
+
+juce::String linkDestination (const juce::File& link)
+{
+    char destination[4096];
+    const auto length = ::readlink (link.getFullPathName().toRawUTF8(), destination, sizeof (destination));
+    return length < 0 ? juce::String() : juce::String::fromUTF8 (destination, (int) length);
+}
+} // namespace
+
+TEST_F (SavingPictures, AReplacedFileKeepsItsPermissionsAndANewFileGetsTheUsualOnes)
+{
+    const struct
+    {
+        const char* what;
+        int oldMode; // -1: no file there before
+        mode_t umask;
+        mode_t expectedMode;
+    } cases[] = {
+        { "a private picture stays private", 0600, 022, 0600 },
+        { "group-readable", 0640, 022, 0640 },
+        { "read-only for everyone", 0444, 022, 0444 },
+        { "the umask does not touch a replaced file's bits", 0666, 077, 0666 },
+        { "a new file: 0644 less the umask", -1, 022, 0644 },
+        { "a new file under a private umask", -1, 077, 0600 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto target = scratch.file ("mode.png");
+        target.deleteFile();
+
+        if (c.oldMode >= 0)
+        {
+            scratch.write ("mode.png", textBytes ("old picture"));
+            ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), (mode_t) c.oldMode), 0);
+        }
+
+        ModalBoxAnswerer user;
+        {
+            Umask mask (c.umask);
+            ASSERT_EQ (saveResultTo (target), SaveOutcome::written);
+        }
+
+        EXPECT_EQ (statusOf (target).st_mode & 07777, c.expectedMode);
+        EXPECT_EQ (readBytes (target), encodePng (resultImage));
+        EXPECT_EQ (filesIn (scratch.folder), juce::StringArray ("mode.png"));
+    }
+}
+
+TEST_F (SavingPictures, AReplacedFileKeepsItsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may give a file to another user";
+
+    const uid_t owner = 4321;
+    const gid_t group = 8765;
+    const auto target = scratch.write ("owned.jpg", textBytes ("someone else's picture"));
+    ASSERT_EQ (::chown (target.getFullPathName().toRawUTF8(), owner, group), 0);
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0640), 0);
+
+    ModalBoxAnswerer user;
+    ASSERT_EQ (saveResultTo (target), SaveOutcome::written);
+
+    const auto status = statusOf (target);
+    EXPECT_EQ (status.st_uid, owner);
+    EXPECT_EQ (status.st_gid, group);
+    EXPECT_EQ (status.st_mode & 07777, 0640u);
+    EXPECT_EQ (readBytes (target), encodeJpeg (resultImage));
+}
+
+TEST_F (SavingPictures, SavingOntoASymbolicLinkWritesTheFileItPointsToAndKeepsTheLink)
+{
+    const auto pictures = scratch.file ("pictures");
+    const auto oldBytes = textBytes ("the old picture");
+
+    const struct
+    {
+        const char* what;
+        const char* link;
+        juce::String linksTo;     // as stored in the link
+        const char* finalFile;    // where the picture must land
+        const char* chainedLink;  // a second link between the two, or nullptr
+        juce::String chainedTo;
+    } cases[] = {
+        { "a relative link in the same folder", "same.png", "pictures/a.png", "pictures/a.png", nullptr, {} },
+        { "a relative link into another folder", "links/b.png", "../pictures/b.png", "pictures/b.png", nullptr, {} },
+        { "an absolute link", "absolute.png", pictures.getChildFile ("c.png").getFullPathName(), "pictures/c.png", nullptr, {} },
+        { "a link to a link", "chain.png", "links/chained.png", "pictures/d.png", "links/chained.png", "../pictures/d.png" },
+        { "a link to a file not yet there", "ahead.png", "pictures/e.png", "pictures/e.png", nullptr, {} },
+    };
+
+    juce::StringArray expectedFiles;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto link = scratch.file (c.link);
+        const auto finalFile = scratch.file (c.finalFile);
+        link.getParentDirectory().createDirectory();
+        pictures.createDirectory();
+
+        if (juce::String (c.what) != "a link to a file not yet there")
+        {
+            scratch.write (c.finalFile, oldBytes);
+            ASSERT_EQ (::chmod (finalFile.getFullPathName().toRawUTF8(), 0600), 0);
+        }
+
+        ASSERT_EQ (::symlink (c.linksTo.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+        if (c.chainedLink != nullptr)
+            ASSERT_EQ (::symlink (c.chainedTo.toRawUTF8(), scratch.file (c.chainedLink).getFullPathName().toRawUTF8()), 0);
+
+        ModalBoxAnswerer user;
+        ASSERT_EQ (saveResultTo (link), SaveOutcome::written);
+        EXPECT_TRUE (user.seen.empty());
+
+        EXPECT_TRUE (S_ISLNK (statusOf (link).st_mode));
+        EXPECT_EQ (linkDestination (link), c.linksTo);
+        EXPECT_TRUE (S_ISREG (statusOf (finalFile).st_mode));
+        EXPECT_EQ (readBytes (finalFile), encodePng (resultImage));
+
+        if (juce::String (c.what) != "a link to a file not yet there")
+            EXPECT_EQ (statusOf (finalFile).st_mode & 07777, 0600u) << "the permissions of the file pointed to";
+
+        expectedFiles.add (c.link);
+        expectedFiles.add (c.finalFile);
+        if (c.chainedLink != nullptr)
+            expectedFiles.add (c.chainedLink);
+    }
+
+    // Links to files are listed as files; no temporary file was left in either folder.
+    expectedFiles.sort (false);
+    EXPECT_EQ (filesIn (scratch.folder), expectedFiles);
+}
+
+TEST_F (SavingPictures, NamesUpToTheLongestTheFileSystemAllowsSave)
+{
+    const long longestName = ::pathconf (scratch.folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    ASSERT_GE (longestName, 255) << "these names assume the usual limit of 255 bytes";
+
+    juce::String twoByteLetters;
+    for (int i = 0; i < 125; ++i)
+        twoByteLetters += juce::String::fromUTF8 ("\xc3\xa9"); // 250 bytes of "é"
+
+    const juce::String names[] = {
+        juce::String::repeatedString ("a", 240) + ".png",
+        juce::String::repeatedString ("b", 251) + ".jpg", // 255 bytes, the longest name there is
+        twoByteLetters + ".png",                          // 254 bytes of two-byte characters
+    };
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.getNumBytesAsUTF8());
+        const auto target = scratch.file (name);
+
+        // Both a new file and one replaced.
+        for (const bool replacing : { false, true })
+        {
+            if (replacing)
+                scratch.write (name, textBytes ("old picture"));
+
+            ModalBoxAnswerer user;
+            EXPECT_EQ (saveResultTo (target), SaveOutcome::written);
+            EXPECT_TRUE (user.seen.empty());
+
+            const auto written = readBytes (target);
+            EXPECT_EQ (written, name.endsWith (".png") ? encodePng (resultImage) : encodeJpeg (resultImage));
+            EXPECT_EQ (filesIn (scratch.folder), juce::StringArray (name));
+        }
+
+        target.deleteFile();
+    }
+}
+
 TEST_F (SavingPictures, ACompletedNameThatExistsIsOnlyReplacedWhenTheUserAgrees)
 {
     const auto oldBytes = textBytes ("the picture that was there first");
@@ -204,12 +401,25 @@ TEST_F (SavingPictures, WithoutAResultTheSourcePictureIsWritten)
 
 namespace
 {
-void expectCouldNotSaveBox (const ModalBoxAnswerer& user, const juce::File& target)
+// The "Could Not Save" box names the path and gives the system's reason: the text the C library
+// has for one of the given error numbers.
+void expectCouldNotSaveBox (const ModalBoxAnswerer& user, const juce::File& target, std::initializer_list<int> reasons)
 {
     ASSERT_EQ (user.seen.size(), 1u);
     EXPECT_EQ (user.seen[0].title, "Could Not Save");
     EXPECT_TRUE (user.seen[0].accessibleText.contains (target.getFullPathName()));
     EXPECT_EQ (user.seen[0].buttons, juce::StringArray ("OK"));
+
+    juce::StringArray reasonTexts;
+    for (int error : reasons)
+        reasonTexts.add (std::strerror (error));
+
+    bool namesAReason = false;
+    for (const auto& reason : reasonTexts)
+        namesAReason = namesAReason || user.seen[0].accessibleText.contains (reason);
+
+    EXPECT_TRUE (namesAReason) << "expected one of \"" << reasonTexts.joinIntoString ("\", \"") << "\" in: "
+                               << user.seen[0].accessibleText;
 }
 
 // Caps the size of files this process may write, as a full disk would; SIGXFSZ is ignored so that
@@ -255,7 +465,7 @@ TEST_F (SavingPictures, AWriteThatFailsHalfwayLeavesTheOldFileIntact)
         }
 
         EXPECT_EQ (outcome, SaveOutcome::failed);
-        expectCouldNotSaveBox (user, target);
+        expectCouldNotSaveBox (user, target, { EFBIG });
         EXPECT_EQ (readBytes (target), oldBytes);
         EXPECT_EQ (filesIn (scratch.folder), juce::StringArray (name));
         target.deleteFile();
@@ -328,25 +538,38 @@ TEST_F (SavingPictures, AFolderThatCannotBeWrittenIntoLeavesTheOldFileIntact)
 
     ModalBoxAnswerer user;
     EXPECT_EQ (saveResultTo (target), SaveOutcome::failed);
-    expectCouldNotSaveBox (user, target);
+    // Permissions stop a user; the immutable folder stops the superuser.
+    expectCouldNotSaveBox (user, target, { EACCES, EPERM });
     EXPECT_EQ (readBytes (target), oldBytes);
 }
 
-TEST_F (SavingPictures, ATargetThatIsAFolderOrInsideAFileIsReportedAndUntouched)
+TEST_F (SavingPictures, ATargetThatCannotBeAFileIsReportedWithTheReasonAndUntouched)
 {
     const auto folderTarget = scratch.file ("album.png");
     folderTarget.createDirectory();
     const auto plainFile = scratch.write ("plain", textBytes ("not a folder"));
+    const auto loop = scratch.file ("loop.png");
+    ASSERT_EQ (::symlink ("loop.png", loop.getFullPathName().toRawUTF8()), 0);
 
-    for (const auto& target : { folderTarget, plainFile.getChildFile ("inside.png") })
+    // Each of these fails for the superuser as well as for anyone else.
+    const struct { juce::File target; int reason; } cases[] = {
+        { folderTarget, EISDIR },                          // a folder of that name
+        { plainFile.getChildFile ("inside.png"), ENOTDIR }, // a file where a folder should be
+        { scratch.file ("no such folder/picture.png"), ENOENT },
+        { loop, ELOOP },                                   // a link that leads to itself
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (target.getFullPathName());
+        SCOPED_TRACE (c.target.getFullPathName());
 
         ModalBoxAnswerer user;
-        EXPECT_EQ (saveResultTo (target), SaveOutcome::failed);
-        expectCouldNotSaveBox (user, target);
+        EXPECT_EQ (saveResultTo (c.target), SaveOutcome::failed);
+        expectCouldNotSaveBox (user, c.target, { c.reason });
     }
 
     EXPECT_TRUE (folderTarget.isDirectory());
     EXPECT_EQ (readBytes (plainFile), textBytes ("not a folder"));
+    loop.deleteFile();
+    EXPECT_EQ (filesIn (scratch.folder), juce::StringArray ("plain"));
 }

@@ -1,0 +1,242 @@
+#include "FileReplacement.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// The kernel follows at most this many links in one path; more means a loop.
+constexpr int maxLinksFollowed = 40;
+
+// A new file's permission bits before the umask, as the framework's own file streams create them.
+constexpr mode_t newFileMode = 0644;
+
+juce::Result failureFrom (int error)
+{
+    return juce::Result::fail (juce::String (std::strerror (error)));
+}
+
+std::string folderOf (const std::string& path)
+{
+    const auto slash = path.rfind ('/');
+
+    if (slash == std::string::npos)
+        return ".";
+
+    return slash == 0 ? std::string ("/") : path.substr (0, slash);
+}
+
+std::string nameOf (const std::string& path)
+{
+    const auto slash = path.rfind ('/');
+    return slash == std::string::npos ? path : path.substr (slash + 1);
+}
+
+// Follows the symbolic links at `path` to the path of the file they end at, which need not exist.
+// Returns 0, or ELOOP when the links go round in a circle.
+int followLinks (std::string& path)
+{
+    for (int followed = 0; followed < maxLinksFollowed; ++followed)
+    {
+        struct stat info {};
+
+        // Anything that is not a link (nothing at all included) ends the walk; the calls that use the
+        // path report whatever is wrong with it.
+        if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            return 0;
+
+        char destination[PATH_MAX];
+        const auto length = ::readlink (path.c_str(), destination, sizeof (destination) - 1);
+
+        if (length < 0)
+            return errno;
+
+        const std::string linked (destination, (size_t) length);
+        path = linked.front() == '/' ? linked : folderOf (path) + "/" + linked;
+    }
+
+    return ELOOP;
+}
+
+// The first `maxBytes` bytes of a UTF-8 name or less, never cutting a character in two.
+std::string shortenedName (const std::string& name, size_t maxBytes)
+{
+    if (name.size() <= maxBytes)
+        return name;
+
+    size_t end = maxBytes;
+
+    while (end > 0 && (static_cast<unsigned char> (name[end]) & 0xc0) == 0x80)
+        --end;
+
+    return name.substr (0, end);
+}
+
+// A hidden name in the file's folder, made from the file's name, that is no longer than the longest
+// name that folder allows: "." + name (shortened) + "." + 8 hex digits + ".tmp".
+std::string temporaryPathBeside (const std::string& path)
+{
+    const auto folder = folderOf (path);
+    const long folderLimit = ::pathconf (folder.c_str(), _PC_NAME_MAX);
+    const size_t nameLimit = folderLimit > 0 ? (size_t) folderLimit : (size_t) NAME_MAX;
+
+    const auto tag = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8);
+    const std::string suffix = "." + tag.toStdString() + ".tmp";
+    const size_t fixedBytes = 1 + suffix.size();
+    const auto name = shortenedName (nameOf (path), nameLimit > fixedBytes ? nameLimit - fixedBytes : 0);
+
+    return folder + "/." + name + suffix;
+}
+
+// The temporary file from creation to rename: closed, and removed unless it has been renamed over
+// the target, when it goes out of scope.
+class TemporaryReplacement
+{
+public:
+    TemporaryReplacement() = default;
+    TemporaryReplacement (const TemporaryReplacement&) = delete;
+    TemporaryReplacement& operator= (const TemporaryReplacement&) = delete;
+
+    ~TemporaryReplacement()
+    {
+        close();
+
+        if (! path.empty())
+            ::unlink (path.c_str());
+    }
+
+    // Creates a new file beside `targetPath` with the given permission bits; 0 or the error.
+    int create (const std::string& targetPath, mode_t mode)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            const auto candidate = temporaryPathBeside (targetPath);
+            descriptor = ::open (candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+
+            if (descriptor >= 0)
+            {
+                path = candidate;
+                return 0;
+            }
+
+            if (errno != EEXIST)
+                return errno;
+        }
+
+        return EEXIST;
+    }
+
+    // Gives the file the owner, group and permission bits of `old`, as far as the process may:
+    // where it may not change the owner it still tries the group. The permission bits are set last,
+    // since changing the owner clears the set-user-ID and set-group-ID bits. 0 or the error.
+    int takeOwnerAndPermissionsOf (const struct stat& old)
+    {
+        if (::fchown (descriptor, old.st_uid, old.st_gid) != 0)
+            (void) ::fchown (descriptor, (uid_t) -1, old.st_gid);
+
+        return ::fchmod (descriptor, old.st_mode & 07777) == 0 ? 0 : errno;
+    }
+
+    // Writes all the bytes and flushes them to the disk; 0 or the error.
+    int writeAndFlush (const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+
+        while (size > 0)
+        {
+            const auto written = ::write (descriptor, bytes, size);
+
+            if (written < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                return errno;
+            }
+
+            bytes += written;
+            size -= (size_t) written;
+        }
+
+        if (::fsync (descriptor) != 0)
+            return errno;
+
+        return close();
+    }
+
+    // Renames the file over `targetPath`; from then on it is no longer removed. 0 or the error.
+    int renameOver (const std::string& targetPath)
+    {
+        if (::rename (path.c_str(), targetPath.c_str()) != 0)
+            return errno;
+
+        path.clear();
+        return 0;
+    }
+
+private:
+    int close()
+    {
+        if (descriptor < 0)
+            return 0;
+
+        const int result = ::close (descriptor);
+        descriptor = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+    std::string path;
+    int descriptor = -1;
+};
+
+// Flushes a folder's entries (such as a rename just done in it) to the disk. Not every file system
+// can flush a folder, and the new file is in place whatever this returns, so the result is not used.
+void flushFolder (const std::string& folder)
+{
+    const int descriptor = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return;
+
+    (void) ::fsync (descriptor);
+    ::close (descriptor);
+}
+} // namespace
+
+juce::Result replaceFileContents (const juce::File& target, const void* data, std::size_t size)
+{
+    auto path = target.getFullPathName().toStdString();
+
+    if (const int error = followLinks (path))
+        return failureFrom (error);
+
+    struct stat old {};
+    const bool replacing = ::stat (path.c_str(), &old) == 0;
+
+    if (replacing && S_ISDIR (old.st_mode))
+        return failureFrom (EISDIR);
+
+    TemporaryReplacement temporary;
+
+    // Until it has the old file's permissions, the temporary file is readable by its owner alone.
+    if (const int error = temporary.create (path, replacing ? S_IRUSR | S_IWUSR : newFileMode))
+        return failureFrom (error);
+
+    if (replacing)
+        if (const int error = temporary.takeOwnerAndPermissionsOf (old))
+            return failureFrom (error);
+
+    if (const int error = temporary.writeAndFlush (data, size))
+        return failureFrom (error);
+
+    if (const int error = temporary.renameOver (path))
+        return failureFrom (error);
+
+    flushFolder (folderOf (path));
+    return juce::Result::ok();
+}
