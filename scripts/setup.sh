@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ccache
   juce-modules-source libopencv-dev libjpeg-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-gnutls-dev
+  libcurl4-gnutls-dev libgnutls28-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils strace openssl
   python3 fonts-dejavu-core

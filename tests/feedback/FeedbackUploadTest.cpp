@@ -3,6 +3,7 @@
 #include "DialogProbe.h"
 #include "FormBody.h"
 #include "LocalHttpServer.h"
+#include "LocalTlsServer.h"
 
 #include "effects/SharedState.h"
 #include "feedback/FeedbackFieldChecks.h"
@@ -309,6 +310,31 @@ TEST_P (FailedFeedback, WarnsThatNothingWasSentAndKeepsTheDialogOpenWithItsTexts
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, FailedFeedback, ::testing::ValuesIn (failureCases));
+
+TEST (FeedbackOverTls, AServerWhoseCertificateNobodyTrustsGetsNoRequestAndNothingIsSent)
+{
+    LocalTlsServer server;
+    ASSERT_TRUE (server.isListening()) << server.problem().toStdString();
+
+    PaintedWindow window;
+    window.setSize (200, 120);
+    DialogOnScreen screen (&window);
+    typeInto (screen.dialog, typedEmail, typedName, typedMessage);
+
+    WarningLog warnings;
+    sendFeedbackBy (screen.dialog.buttonArea, { server.urlFor (feedbackPath), &window, warnings.recorder() });
+
+    EXPECT_GE (server.connectionsAccepted(), 1) << "the request went to this server and started TLS with it";
+    EXPECT_TRUE (server.requestLines().isEmpty())
+        << "a request reached a server whose certificate nobody trusts: "
+        << server.requestLines().joinIntoString (" | ").toStdString();
+
+    ASSERT_EQ (warnings.shown.size(), 1u);
+    EXPECT_EQ (warnings.shown[0].first, notSentWarning.title);
+    EXPECT_EQ (warnings.shown[0].second, notSentWarning.message);
+    EXPECT_TRUE (screen.isOpen());
+    EXPECT_EQ (screen.typedTexts(), threeTexts (typedEmail, typedName, typedMessage));
+}
 
 TEST (FeedbackChecks, EachPressWarnsAboutTheFirstFailingFieldAndSendsOnlyWhenAllPass)
 {
