@@ -44,7 +44,8 @@ juce::Rectangle<int> MainWindow::initialBoundsWithin (juce::Rectangle<int> userA
 {
     const auto bounds = initialBoundsFor (userArea.getWidth(), userArea.getHeight());
 
-    if (userArea.contains (bounds))
+    // An empty area (no display known) leaves nothing to fit into: the bounds stay as they are.
+    if (userArea.isEmpty() || userArea.contains (bounds))
         return bounds;
 
     // On a small screen, or one with panels at its top or left, the whole window (title bar and

@@ -123,7 +123,7 @@ TEST_P (ItemRelease, RunsTheActionOnlyForALeftPressReleasedOverTheItem)
     item.mouseUp (mouseAt (item, c.at.x, c.at.y, juce::ModifierKeys (c.buttons)));
 
     EXPECT_EQ (runs, c.runsTheAction ? 1 : 0);
-    EXPECT_FALSE (item.hovered); // every mouse-up ends the highlight, as before
+    EXPECT_FALSE (item.hovered); // every mouse-up ends the highlight
 }
 
 INSTANTIATE_TEST_SUITE_P (

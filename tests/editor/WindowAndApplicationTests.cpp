@@ -40,8 +40,11 @@ TEST_P (InitialWindowBoundsOnAScreen, StayAsTheyAreWhereTheyFitAndLieInsideTheUs
 {
     const auto& c = GetParam();
     const auto bounds = MainWindow::initialBoundsWithin (c.userArea);
-    EXPECT_EQ (bounds, c.expected);
-    EXPECT_TRUE (c.userArea.contains (bounds)) << bounds.toString() << " is not inside " << c.userArea.toString();
+    EXPECT_EQ (bounds.toString(), c.expected.toString());
+    if (! c.userArea.isEmpty())
+    {
+        EXPECT_TRUE (c.userArea.contains (bounds)) << bounds.toString() << " is not inside " << c.userArea.toString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -61,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P (
         ScreenCase { "1920 x 1080, 300-pixel left panel", { 300, 0, 1620, 1080 }, { 300, 108, 1000, 702 } },
         // smaller than the window: shrunk to the user area
         ScreenCase { "800 x 600, 32-pixel bottom panel", { 0, 0, 800, 568 }, { 0, 0, 800, 568 } },
-        ScreenCase { "1024 x 600, 24-pixel top and left panels", { 24, 24, 1000, 576 }, { 24, 24, 1000, 576 } }));
+        ScreenCase { "1024 x 600, 24-pixel top and left panels", { 24, 24, 1000, 576 }, { 24, 24, 1000, 576 } },
+        // no display known: the bounds for an area of size 0, never a window of size 0
+        ScreenCase { "no user area", {}, { 0, 0, 1000, 700 } }));
 
 TEST (Application, NameIsTheExactWindowTitleAndAllowsManyInstances)
 {
