@@ -35,11 +35,14 @@ void showMessage (const juce::String& title, const juce::String& message)
     juce::AlertWindow::showMessageBox (juce::AlertWindow::NoIcon, title, message);
 }
 
+// A new picture starts every view as at start-up: the zoom and view window of the old picture,
+// measured in its pixels, mean nothing for the new one.
 void showWholePictureIn (ZoomedImageComponent* view)
 {
     if (view == nullptr)
         return;
 
+    view->startAfresh();
     view->setFullImage (sourceImage);
     cropRect = {};
     view->setImage (view->fullImage);
@@ -55,6 +58,8 @@ void makeSourcePicture (const juce::Image& picture)
     sourceImage = picture;
     effectImage = picture.createCopy();
     resultImage = sourceImage.createCopy();
+
+    dragging = false; // no drag carries over to the new picture
 
     for (auto* view : { mainView, compareLeftView, compareRightView })
         showWholePictureIn (view);

@@ -19,13 +19,20 @@ void TextShapeComponent::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
-void TextShapeComponent::mouseUp (const juce::MouseEvent&)
+void TextShapeComponent::mouseUp (const juce::MouseEvent& e)
 {
     hovered = false;
     repaint();
 
-    if (onClick)
+    if (isClick (e) && onClick)
         onClick();
+}
+
+bool TextShapeComponent::isClick (const juce::MouseEvent& e) const
+{
+    // A mouse-up carries the button that was released. The item receives it wherever the press
+    // ends, so a press dragged off the item (the way to change one's mind) is no click.
+    return e.mods.isLeftButtonDown() && getLocalBounds().contains (e.getPosition());
 }
 
 void TextShapeComponent::paint (juce::Graphics& g)

@@ -1,6 +1,6 @@
 #pragma once
 // A clickable item of the left panel: an icon and a label that light up while the pointer is
-// over them. Every mouse-up the item receives runs its action.
+// over them. Like a button, it runs its action when a left-button press is released over it.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstddef>
@@ -20,4 +20,8 @@ public:
     juce::Path shape;              // the icon
     juce::String text;             // the label, leading spaces included
     bool hovered = false;          // drawn highlighted
+
+private:
+    // True for the release of a left-button press over the item.
+    bool isClick (const juce::MouseEvent& mouseUpEvent) const;
 };

@@ -58,6 +58,13 @@ void ZoomedImageComponent::zoomBy (float delta)
     }
 }
 
+void ZoomedImageComponent::startAfresh()
+{
+    zoom = 0.0f;
+    setLastMousePosition (this, 0, 0);
+    viewX = viewY = viewW = viewH = 0.0f;
+}
+
 void ZoomedImageComponent::panView (const juce::MouseEvent& e)
 {
     if (zoom == 0.0f)

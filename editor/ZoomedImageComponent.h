@@ -24,6 +24,8 @@ public:
     void panView (const juce::MouseEvent& e);
     // Changes the zoom by `delta` (0 = whole picture, at most 0.8) and shows the new region.
     void zoomBy (float delta);
+    // Forgets the zoom, the view window and the last drag position, as for a view just made.
+    void startAfresh();
 
     float zoom = 0.0f;           // 0 shows the whole picture, at most 0.8
     juce::Image fullImage;       // the view's own copy of the picture it was last given

@@ -11,7 +11,8 @@
 // than RGB/ARGB and numbers outside 0..19 leave the picture unchanged.
 void applyEffect (juce::Image& image, int effectNumber);
 
-// Applies tone-curve set 12 to the pixels x < width, y < height of the bitmap data.
+// Applies tone-curve set 12 to the pixels x < width, y < height of the bitmap data (a width or
+// height beyond the bitmap's own counts as the bitmap's).
 void applyToneCurves (int width, int height, juce::Image::BitmapData& bitmap);
 
 // Copies a picture into a CV_8UC3 matrix, red in channel 0 (unpremultiplied colours).

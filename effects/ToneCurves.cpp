@@ -113,5 +113,7 @@ void mapChannels (const juce::Image::BitmapData& bitmap, int width, int height, 
 
 void applyToneCurves (int width, int height, juce::Image::BitmapData& bitmap)
 {
-    mapChannels (bitmap, width, height, tablesForCurveSet (curveSet12));
+    // A size larger than the bitmap would reach past its rows: only the bitmap's own pixels change.
+    mapChannels (bitmap, juce::jmin (width, bitmap.width), juce::jmin (height, bitmap.height),
+                 tablesForCurveSet (curveSet12));
 }

@@ -1,5 +1,6 @@
-// The About box's text: a beta notice with the addresses of the maker's legal pages, then the
-// licence notice of OpenCV, which the program uses. Lines are separated by line feeds.
+// The About box's text: a beta notice with the addresses of the maker's legal pages, the licence
+// notice of OpenCV, the program's own licence notice, the notice of JUCE (both libraries as Debian
+// ships them), and the credit of the start-up picture. Lines are separated by line feeds.
 #include "EmbeddedResources.h"
 
 const char aboutTextData[] =
@@ -34,5 +35,37 @@ const char aboutTextData[] =
     "profits; or business interruption) however caused and on any theory of liability, whether in "
     "contract, strict liability, or tort (including negligence or otherwise) arising in any way out of "
     "the use of this software, even if advised of the possibility of such damage.\n"
+    "\n"
+    "Kelm Glimora & Effects\n"
+    "Copyright (C) 2026 the Kelm Glimora & Effects developers.\n"
+    "This program is free software: you can redistribute it and/or modify it under the terms of the GNU "
+    "General Public License version 3, as published by the Free Software Foundation.\n"
+    "This program is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; without even "
+    "the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the GNU General Public "
+    "License for more details. You should have received a copy of the GNU General Public License along with "
+    "this program (the file LICENSE); if not, see https://www.gnu.org/licenses/.\n"
+    "Source code: https://www.example.com/kelm/glimora/source\n"
+    "\n"
+    "JUCE (the modules juce_core, juce_events, juce_data_structures, juce_graphics and juce_gui_basics, "
+    "as packaged by Debian)\n"
+    "Copyright (C) 2015-2022, Raw Material Software Ltd. License: GPL-3\n"
+    "This program is free software: you can redistribute it and/or modify it under the terms of the GNU "
+    "General Public License version 3, as published by the Free Software Foundation.\n"
+    "This program is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; without even "
+    "the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the GNU General Public "
+    "License for more details.\n"
+    "juce_core and juce_events: Copyright (C) 2015-2023, Raw Material Software Ltd. License: ISC\n"
+    "Permission to use, copy, modify, and distribute this software for any purpose with or without fee is "
+    "hereby granted, provided that the above copyright notice and this permission notice appear in all copies.\n"
+    "THE SOFTWARE IS PROVIDED \"AS IS\" AND INTERNET SOFTWARE CONSORTIUM DISCLAIMS ALL WARRANTIES WITH REGARD "
+    "TO THIS SOFTWARE INCLUDING ALL IMPLIED WARRANTIES OF MERCHANTABILITY AND FITNESS. IN NO EVENT SHALL "
+    "INTERNET SOFTWARE CONSORTIUM BE LIABLE FOR ANY SPECIAL, DIRECT, INDIRECT, OR CONSEQUENTIAL DAMAGES OR ANY "
+    "DAMAGES WHATSOEVER RESULTING FROM LOSS OF USE, DATA OR PROFITS, WHETHER IN AN ACTION OF CONTRACT, "
+    "NEGLIGENCE OR OTHER TORTIOUS ACTION, ARISING OUT OF OR IN CONNECTION WITH THE USE OR PERFORMANCE OF THIS "
+    "SOFTWARE.\n"
+    "\n"
+    "The start-up picture:\n"
+    "\"Picos de Europa\" (c) 2018 Aitzol Berasategi, CC BY 4.0, cropped and re-encoded\n"
+    "Licence: https://creativecommons.org/licenses/by/4.0/\n"
     "\n"
     "\n";

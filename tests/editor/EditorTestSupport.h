@@ -50,12 +50,12 @@ inline ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour 
                                          << expected.toDisplayString (false);
 }
 
-// A mouse event at (x, y) in `component`'s coordinates.
-inline juce::MouseEvent mouseAt (juce::Component& component, int x, int y)
+// A mouse event at (x, y) in `component`'s coordinates, with the given buttons and keys held.
+inline juce::MouseEvent mouseAt (juce::Component& component, int x, int y, juce::ModifierKeys mods = {})
 {
     const auto now = juce::Time::getCurrentTime();
     const juce::Point<float> position ((float) x, (float) y);
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                              juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1,

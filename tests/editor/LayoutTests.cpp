@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P (Icons, ItemIcons,
                                              IconCase { feedbackIconData, &feedbackIconDataSize, 1.0f },
                                              IconCase { aboutIconData, &aboutIconDataSize, 20.0f / 18.0f }));
 
-TEST (ItemHover, HighlightFollowsThePointerAndAMouseUpRunsTheAction)
+TEST (ItemHover, HighlightFollowsThePointerAndEndsWithAMouseUp)
 {
     TextShapeComponent item ("  Open", openIconData, openIconDataSize);
     int runs = 0;
@@ -84,7 +84,7 @@ TEST (ItemHover, HighlightFollowsThePointerAndAMouseUpRunsTheAction)
 
     item.mouseEnter (mouseAt (item, 10, 10));
     EXPECT_TRUE (item.hovered);
-    item.mouseUp (mouseAt (item, 500, 500)); // released anywhere: still runs
+    item.mouseUp (mouseAt (item, 10, 10, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (item.hovered);
     EXPECT_EQ (runs, 1);
     item.mouseEnter (mouseAt (item, 10, 10));
@@ -93,9 +93,52 @@ TEST (ItemHover, HighlightFollowsThePointerAndAMouseUpRunsTheAction)
     EXPECT_EQ (runs, 1);
 
     TextShapeComponent inert ("  Save", saveIconData, saveIconDataSize);
-    inert.mouseUp (mouseAt (inert, 1, 1)); // no action: nothing happens
+    inert.mouseUp (mouseAt (inert, 1, 1, juce::ModifierKeys::leftButtonModifier)); // no action: nothing happens
     EXPECT_FALSE (inert.hovered);
 }
+
+namespace
+{
+// One mouse-up on an item at (0, 0, 180, 35): where the press ended and with which button.
+struct ItemReleaseCase
+{
+    const char* what;
+    juce::Point<int> at;
+    int buttons;
+    bool runsTheAction;
+};
+void PrintTo (const ItemReleaseCase& c, std::ostream* os) { *os << c.what; }
+class ItemRelease : public ::testing::TestWithParam<ItemReleaseCase> {};
+} // namespace
+
+TEST_P (ItemRelease, RunsTheActionOnlyForALeftPressReleasedOverTheItem)
+{
+    const auto& c = GetParam();
+    TextShapeComponent item ("  Open", openIconData, openIconDataSize);
+    int runs = 0;
+    item.onClick = [&runs] { ++runs; };
+    item.setBounds (0, 0, 180, 35);
+
+    item.mouseEnter (mouseAt (item, 90, 17));
+    item.mouseUp (mouseAt (item, c.at.x, c.at.y, juce::ModifierKeys (c.buttons)));
+
+    EXPECT_EQ (runs, c.runsTheAction ? 1 : 0);
+    EXPECT_FALSE (item.hovered); // every mouse-up ends the highlight
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Releases, ItemRelease,
+    ::testing::Values (ItemReleaseCase { "left, over the label", { 120, 17 }, juce::ModifierKeys::leftButtonModifier, true },
+                       ItemReleaseCase { "left, over the icon corner", { 0, 0 }, juce::ModifierKeys::leftButtonModifier, true },
+                       ItemReleaseCase { "left, last pixel of the item", { 179, 34 }, juce::ModifierKeys::leftButtonModifier, true },
+                       ItemReleaseCase { "left with shift, over the item", { 90, 17 },
+                                         juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier, true },
+                       ItemReleaseCase { "right, over the item", { 90, 17 }, juce::ModifierKeys::rightButtonModifier, false },
+                       ItemReleaseCase { "middle, over the item", { 90, 17 }, juce::ModifierKeys::middleButtonModifier, false },
+                       ItemReleaseCase { "left, dragged off below", { 90, 35 }, juce::ModifierKeys::leftButtonModifier, false },
+                       ItemReleaseCase { "left, dragged off to the right", { 180, 17 }, juce::ModifierKeys::leftButtonModifier, false },
+                       ItemReleaseCase { "left, dragged off above and left", { -5, -1 }, juce::ModifierKeys::leftButtonModifier, false },
+                       ItemReleaseCase { "left, dragged far off", { 500, 500 }, juce::ModifierKeys::leftButtonModifier, false }));
 
 namespace
 {

@@ -113,29 +113,39 @@ TEST (ToneCurves, CurveEffectsMatchTheDirectCurvesForEveryByteAndKeepAlpha)
     }
 }
 
-TEST (ToneCurves, ApplyToneCurvesChangesOnlyTheGivenAreaAndNothingForEmptySizes)
+TEST (ToneCurves, ApplyToneCurvesChangesOnlyTheGivenAreaOfTheBitmapAndNothingForEmptySizes)
 {
     struct AreaCase
     {
         int width, height;
+        juce::Rectangle<int> bitmapArea { 0, 0, 5, 4 }; // the part of the 5 x 4 picture the bitmap data covers
     };
 
-    for (const auto& area : { AreaCase { 0, 4 }, AreaCase { 5, 0 }, AreaCase { -1, 4 }, AreaCase { 3, 2 }, AreaCase { 5, 4 } })
+    // The last two rows ask for more than their bitmap holds: its own pixels change, none beyond
+    // it (in the picture's memory, right of and below the bitmap's part).
+    for (const auto& area : { AreaCase { 0, 4 }, AreaCase { 5, 0 }, AreaCase { -1, 4 }, AreaCase { 3, 2 }, AreaCase { 5, 4 },
+                              AreaCase { 5, 4, { 0, 0, 3, 2 } }, AreaCase { 9, 1, { 0, 0, 3, 2 } } })
     {
         const auto original = uniformPicture (juce::Image::ARGB, 5, 4, { 128, 128, 128 }, 200);
         auto picture = original.createCopy();
         {
-            juce::Image::BitmapData data (picture, juce::Image::BitmapData::readWrite);
+            juce::Image::BitmapData data (picture, area.bitmapArea.getX(), area.bitmapArea.getY(),
+                                          area.bitmapArea.getWidth(), area.bitmapArea.getHeight(),
+                                          juce::Image::BitmapData::readWrite);
             applyToneCurves (area.width, area.height, data);
         }
+
+        const auto changed = area.bitmapArea.getIntersection (
+            { area.bitmapArea.getX(), area.bitmapArea.getY(), juce::jmax (0, area.width), juce::jmax (0, area.height) });
 
         for (int y = 0; y < 4; ++y)
         {
             for (int x = 0; x < 5; ++x)
             {
-                const bool inside = x < area.width && y < area.height;
+                const bool inside = changed.contains (x, y);
                 const Bgr expected = inside ? Bgr { 143, 88, 129 } : Bgr { 128, 128, 128 };
-                EXPECT_EQ (getBytes (picture, x, y), expected) << area.width << "x" << area.height << " at " << x << "," << y;
+                EXPECT_EQ (getBytes (picture, x, y), expected)
+                    << area.width << "x" << area.height << " on " << area.bitmapArea.toString() << " at " << x << "," << y;
                 EXPECT_EQ (getAlphaByte (picture, x, y), 200);
             }
         }

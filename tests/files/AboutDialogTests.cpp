@@ -120,13 +120,45 @@ TEST (AboutBox, ATextTallerThanTheBoxScrollsInsideItAndEachShowingStartsAtTheTop
     EXPECT_EQ (scrollPositionsWhenShown[1], scrollPositionsWhenShown[0]);
 }
 
-TEST (AboutBox, TheTextHasTheNoticeLinksAndLicenceInOrder)
+namespace
+{
+// The credit lines of the start-up picture as the NOTICE file gives them (indented there).
+juce::StringArray pictureCreditInNotice()
+{
+    juce::StringArray notice, credit;
+    notice.addLines (juce::File (KELM_NOTICE_FILE).loadFileAsString());
+    bool inPictureEntry = false;
+
+    for (const auto& line : notice)
+    {
+        if (line.startsWith ("resources/StartupPicture.jpg"))
+            inPictureEntry = true;
+        else if (inPictureEntry && line.startsWith (" "))
+            credit.add (line.trim());
+        else
+            inPictureEntry = false;
+    }
+
+    return credit;
+}
+
+// Index of the first line at or after `from` that contains `part`, or -1.
+int lineContaining (const juce::StringArray& lines, const juce::String& part, int from)
+{
+    for (int i = juce::jmax (0, from); i < lines.size(); ++i)
+        if (lines[i].contains (part))
+            return i;
+    return -1;
+}
+} // namespace
+
+TEST (AboutBox, TheTextHasTheNoticeLinksAndLicencesInOrder)
 {
     const auto text = juce::String::fromUTF8 (aboutText);
     juce::StringArray lines;
     lines.addTokens (text, "\n", "");
 
-    ASSERT_EQ (lines.size(), 23);
+    // The maker's part and OpenCV's notice come first, as they always have.
     EXPECT_TRUE (lines[0].contains ("Beta"));
     EXPECT_TRUE (lines[1].isEmpty());
     EXPECT_EQ (lines[2], lines[2].toUpperCase());
@@ -137,8 +169,44 @@ TEST (AboutBox, TheTextHasTheNoticeLinksAndLicenceInOrder)
     EXPECT_TRUE (lines[6].contains ("Open Source Computer Vision Library"));
     EXPECT_TRUE (lines[7].startsWith ("Copyright (C)"));
     EXPECT_TRUE (text.contains ("Redistribution and use in source and binary forms"));
-    EXPECT_TRUE (text.contains ("even if advised of the possibility of such damage."));
-    EXPECT_TRUE (text.endsWith ("damage.\n\n\n"));
-    EXPECT_TRUE (lines[21].isEmpty() && lines[22].isEmpty());
-    EXPECT_NEAR (text.length(), 2100, 200);
+    const int openCvEnd = lineContaining (lines, "even if advised of the possibility of such damage.", 8);
+    ASSERT_GT (openCvEnd, 8);
+
+    // Then, each after an empty line: the program's own licence notice, JUCE's notice and the
+    // picture's credit.
+    const int program = openCvEnd + 2;
+    EXPECT_TRUE (lines[openCvEnd + 1].isEmpty());
+    EXPECT_TRUE (lines[program].contains ("Kelm Glimora & Effects")) << lines[program];
+    EXPECT_EQ (lineContaining (lines, "Copyright (C) 2026 the Kelm Glimora & Effects developers.", program), program + 1);
+    const int programLicence = lineContaining (lines, "GNU General Public License version 3", program);
+    const int programWarranty = lineContaining (lines, "WITHOUT ANY WARRANTY", program);
+    const int source = lineContaining (lines, "Source code: https://", program);
+    EXPECT_GT (programLicence, program);
+    EXPECT_GT (programWarranty, programLicence);
+    EXPECT_GT (source, programWarranty);
+
+    const int juce = source + 2;
+    EXPECT_TRUE (lines[source + 1].isEmpty());
+    EXPECT_TRUE (lines[juce].startsWith ("JUCE")) << lines[juce];
+    const int juceGpl = lineContaining (lines, "Raw Material Software Ltd. License: GPL-3", juce);
+    const int juceIsc = lineContaining (lines, "Raw Material Software Ltd. License: ISC", juce);
+    EXPECT_EQ (juceGpl, juce + 1);
+    EXPECT_GT (lineContaining (lines, "GNU General Public License version 3", juceGpl), juceGpl);
+    EXPECT_GT (lineContaining (lines, "WITHOUT ANY WARRANTY", juceGpl), juceGpl);
+    EXPECT_GT (juceIsc, juceGpl);
+    EXPECT_GT (lineContaining (lines, "Permission to use, copy, modify, and distribute this software", juceIsc), juceIsc);
+    const int juceEnd = lineContaining (lines, "PERFORMANCE OF THIS SOFTWARE.", juceIsc);
+    ASSERT_GT (juceEnd, juceIsc);
+
+    const auto credit = pictureCreditInNotice();
+    ASSERT_EQ (credit.size(), 2) << "the picture's credit in NOTICE";
+    EXPECT_TRUE (lines[juceEnd + 1].isEmpty());
+    EXPECT_TRUE (lines[juceEnd + 2].containsIgnoreCase ("picture")) << lines[juceEnd + 2];
+    EXPECT_EQ (lines[juceEnd + 3], credit[0]);
+    EXPECT_EQ (lines[juceEnd + 4], credit[1]);
+
+    // The text ends with two empty lines (the last line feed ends the second).
+    EXPECT_TRUE (lines[juceEnd + 5].isEmpty() && lines[juceEnd + 6].isEmpty());
+    EXPECT_EQ (lines.size(), juceEnd + 8);
+    EXPECT_TRUE (text.endsWith (credit[1] + "\n\n\n"));
 }

@@ -7,6 +7,7 @@
 #include "editor/EffectLabelText.h"
 #include "editor/ImageFileActions.h"
 #include "editor/ImageFileDecoding.h"
+#include "tests/editor/EditorTestSupport.h"
 
 #include <functional>
 
@@ -68,6 +69,11 @@ EditorSnapshot snapshot (MainComponent& content)
     return s;
 }
 
+juce::String viewWindowOf (const ZoomedImageComponent& view)
+{
+    return juce::Rectangle<float> (view.viewX, view.viewY, view.viewW, view.viewH).toString();
+}
+
 // Same pixel storage, not merely equal pixels: nothing was replaced.
 bool samePicture (const juce::Image& a, const juce::Image& b)
 {
@@ -78,12 +84,15 @@ bool samePicture (const juce::Image& a, const juce::Image& b)
 class OpeningPictures : public EditorContentFixture
 {
 protected:
-    // Puts the editor into a used state: an effect chosen, a view zoomed, strength and toggles changed.
+    // Puts the editor into a used state: an effect chosen, a view zoomed and dragged (the press
+    // not yet released), strength and toggles changed.
     void useTheEditor()
     {
         list().listBox.selectRow (3);
         runQueuedMessages();
         content->mainViewComponent.zoomBy (0.3f);
+        content->mainViewComponent.mouseDown (mouseAt (content->mainViewComponent, 100, 80));
+        content->mainViewComponent.mouseDrag (mouseAt (content->mainViewComponent, 70, 60));
         displayedEffectNumber = 4;
         effectLabel->setText (effectLabelText(), juce::dontSendNotification);
         intensity = 0.4f;
@@ -147,15 +156,21 @@ TEST_F (OpeningPictures, APictureFileMakesTheEditorStartOverFromIt)
         EXPECT_FALSE (samePicture (effectImage, sourceImage));
         EXPECT_FALSE (samePicture (resultImage, sourceImage));
 
-        // Every view has the new picture and shows it whole; the zoom amounts stay as they were.
+        // Every view has the new picture and shows it whole, with no zoom, view window or drag
+        // left from the old picture: as a view just made.
         EXPECT_TRUE (cropRect.isEmpty());
+        EXPECT_FALSE (dragging);
+        const ZoomedImageComponent justMade;
 
         for (size_t i = 0; i < 3; ++i)
         {
             auto* view = views()[i];
             EXPECT_TRUE (sameFormatAndPixels (view->fullImage, expected)) << "view " << i;
             EXPECT_EQ (view->getImage().getBounds(), expected.getBounds()) << "view " << i;
-            EXPECT_EQ (view->zoom, before.zooms[i]) << "view " << i;
+            EXPECT_EQ (view->zoom, justMade.zoom) << "view " << i;
+            EXPECT_EQ (viewWindowOf (*view), viewWindowOf (justMade)) << "view " << i;
+            EXPECT_EQ (juce::Point<int> (view->lastMouseX, view->lastMouseY).toString(),
+                       juce::Point<int> (justMade.lastMouseX, justMade.lastMouseY).toString()) << "view " << i;
         }
 
         // The label shows no effect, no row is selected, the thumbnails come from the new picture.
@@ -244,4 +259,106 @@ TEST_F (OpeningPictures, OpeningTheSameFileAgainShowsWhatItHoldsNow)
     ASSERT_EQ (openImageFile (file), OpenOutcome::opened);
     EXPECT_EQ (largestChannelDifference (sourceImage, second), 0);
     EXPECT_EQ (largestChannelDifference (content->mainViewComponent.fullImage, second), 0);
+}
+
+namespace
+{
+// What a view shows and the crop it leaves, after one wheel step or drag.
+struct ViewOutcome
+{
+    juce::Rectangle<int> crop, shown;
+    bool operator== (const ViewOutcome& other) const { return crop == other.crop && shown == other.shown; }
+};
+
+std::ostream& operator<< (std::ostream& os, const ViewOutcome& o)
+{
+    return os << "crop " << o.crop.toString() << ", shown " << o.shown.toString();
+}
+
+ViewOutcome outcomeOf (const ZoomedImageComponent& view)
+{
+    return { cropRect, view.getImage().getBounds() };
+}
+
+constexpr float oneWheelStep = 0.195f; // one notch of a mouse wheel under X11
+} // namespace
+
+TEST_F (OpeningPictures, AfterZoomingTheNextWheelStepAndDragOnANewPictureActAsOnAFreshOne)
+{
+    auto& view = content->mainViewComponent;
+    const auto picture = makeTestPicture (400, 300, 5);
+    const auto file = scratch.write ("after-zoom.png", encodePng (picture));
+
+    // What a view that has only ever seen the new picture does with the same steps.
+    ViewOutcome freshDrag, freshWheel, freshWheelThenDrag;
+    {
+        ZoomedImageComponent fresh;
+        mainView = &fresh;
+        cropRect = {};
+        fresh.setFullImage (picture);
+        fresh.mouseDown (mouseAt (fresh, 300, 200));
+        fresh.mouseDrag (mouseAt (fresh, 330, 220));
+        fresh.mouseUp (mouseAt (fresh, 330, 220));
+        freshDrag = outcomeOf (fresh);
+        fresh.mouseWheelMove (mouseAt (fresh, 300, 200), wheelOf (oneWheelStep));
+        freshWheel = outcomeOf (fresh);
+        fresh.mouseDown (mouseAt (fresh, 300, 200));
+        fresh.mouseDrag (mouseAt (fresh, 280, 190));
+        fresh.mouseUp (mouseAt (fresh, 280, 190));
+        freshWheelThenDrag = outcomeOf (fresh);
+        mainView = &view;
+    }
+    ASSERT_TRUE (freshDrag.crop.isEmpty());
+    ASSERT_FALSE (freshWheel.crop.isEmpty());
+    ASSERT_NE (freshWheelThenDrag.crop, freshWheel.crop);
+
+    // Three wheel steps and a drag on the start-up picture, then the new picture is opened.
+    for (int step = 0; step < 3; ++step)
+        view.mouseWheelMove (mouseAt (view, 300, 200), wheelOf (oneWheelStep));
+    view.mouseDown (mouseAt (view, 300, 200));
+    view.mouseDrag (mouseAt (view, 250, 150));
+    view.mouseUp (mouseAt (view, 250, 150));
+    ASSERT_FALSE (cropRect.isEmpty());
+
+    ModalBoxAnswerer user;
+    ASSERT_EQ (openImageFile (file), OpenOutcome::opened);
+
+    view.mouseDown (mouseAt (view, 300, 200));
+    view.mouseDrag (mouseAt (view, 330, 220));
+    view.mouseUp (mouseAt (view, 330, 220));
+    EXPECT_EQ (outcomeOf (view), freshDrag) << "a drag before any wheel step";
+    view.mouseWheelMove (mouseAt (view, 300, 200), wheelOf (oneWheelStep));
+    EXPECT_EQ (outcomeOf (view), freshWheel) << "the first wheel step";
+    view.mouseDown (mouseAt (view, 300, 200));
+    view.mouseDrag (mouseAt (view, 280, 190));
+    view.mouseUp (mouseAt (view, 280, 190));
+    EXPECT_EQ (outcomeOf (view), freshWheelThenDrag) << "a drag after it";
+}
+
+TEST_F (OpeningPictures, InCompareModeBothCompareViewsStartAfreshOnANewPicture)
+{
+    auto& left = content->compareLeftComponent;
+    const auto picture = makeTestPicture (400, 300, 6);
+    const auto file = scratch.write ("compare.png", encodePng (picture));
+
+    ViewOutcome freshWheel;
+    {
+        ZoomedImageComponent fresh;
+        cropRect = {};
+        fresh.setFullImage (picture);
+        fresh.zoomBy (oneWheelStep);
+        freshWheel = outcomeOf (fresh);
+    }
+
+    compareMode = true;
+    for (int step = 0; step < 3; ++step)
+        left.mouseWheelMove (mouseAt (left, 100, 100), wheelOf (oneWheelStep));
+
+    ModalBoxAnswerer user;
+    ASSERT_EQ (openImageFile (file), OpenOutcome::opened);
+
+    left.mouseWheelMove (mouseAt (left, 100, 100), wheelOf (oneWheelStep));
+    EXPECT_EQ (outcomeOf (content->compareRightComponent), freshWheel);
+    EXPECT_EQ (content->compareLeftComponent.getImage().getBounds().toString(), freshWheel.shown.toString());
+    EXPECT_EQ (content->compareLeftComponent.zoom, content->compareRightComponent.zoom);
 }
