@@ -1,10 +1,10 @@
 #include "ImageFileActions.h"
 
 #include "EffectLabelText.h"
-#include "ImageFileDecoding.h"
 #include "ItemActions.h"
 #include "ZoomedImageComponent.h"
 
+#include "../codecs/PictureDecoding.h"
 #include "../effects/Effects.h"
 
 namespace ImageFileTexts

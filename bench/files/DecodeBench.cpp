@@ -1,7 +1,7 @@
 // The editor's own picture decoding against the framework's loader, on the start-up picture
 // (2609 x 2431) as JPEG and as PNG.
 
-#include "editor/ImageFileDecoding.h"
+#include "codecs/PictureDecoding.h"
 #include "resources/EmbeddedResources.h"
 
 #include <benchmark/benchmark.h>

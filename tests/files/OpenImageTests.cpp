@@ -6,7 +6,7 @@
 
 #include "editor/EffectLabelText.h"
 #include "editor/ImageFileActions.h"
-#include "editor/ImageFileDecoding.h"
+#include "codecs/PictureDecoding.h"
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 
 #include "PictureFiles.h"
 
-#include "editor/ImageFileDecoding.h"
+#include "codecs/PictureDecoding.h"
 
 #include <gtest/gtest.h>
 

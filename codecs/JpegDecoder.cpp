@@ -2,8 +2,8 @@
 // and treats the warnings that mean lost picture data (a truncated file, a broken entropy-coded
 // segment) as failures too.
 
-#include "ImageFileDecoders.h"
-#include "ImageFileDecoding.h"
+#include "FormatDecoders.h"
+#include "PictureDecoding.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "ImageFileDecoding.h"
-#include "ImageFileDecoders.h"
+#include "PictureDecoding.h"
+#include "FormatDecoders.h"
 
 #include <new>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The three picture decoders behind decodePicture (ImageFileDecoding.h). Each takes the whole file
+// The three picture decoders behind decodePicture (PictureDecoding.h). Each takes the whole file
 // in memory and returns a null image for anything it does not accept, including pictures whose
 // width * height exceeds `pixelLimit` or whose sides exceed PictureLimits::maxSide.
 

@@ -1,8 +1,8 @@
 // PNG decoding with libpng. Errors jump back out of libpng through its own jump buffer; a file that
 // ends early, a corrupt compressed stream or a bad checksum of a critical chunk is refused.
 
-#include "ImageFileDecoders.h"
-#include "ImageFileDecoding.h"
+#include "FormatDecoders.h"
+#include "PictureDecoding.h"
 
 #include <csetjmp>
 #include <cstring>

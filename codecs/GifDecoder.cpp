@@ -2,8 +2,8 @@
 // transparent colour of the graphic control extension before it. Every read is bounds-checked; a
 // frame whose compressed data ends before all its pixels are decoded is refused.
 
-#include "ImageFileDecoders.h"
-#include "ImageFileDecoding.h"
+#include "FormatDecoders.h"
+#include "PictureDecoding.h"
 
 #include <array>
 #include <vector>
