@@ -1,12 +1,13 @@
 // JPEG decoding with libjpeg, with an error manager that really stops decoding on a fatal error
 // and treats the warnings that mean lost picture data (a truncated file, a broken entropy-coded
-// segment) as failures too.
+// segment) as failures too. A progressive file with more scans than any encoder writes is refused
+// from its markers before libjpeg sees it.
 
 #include "FormatDecoders.h"
-#include "PictureDecoding.h"
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -48,6 +49,94 @@ void onMessage (j_common_ptr info, int level)
 }
 
 void silentOutput (j_common_ptr) {}
+
+// Creates the decompressor under the error manager's jump point: creating it allocates, and an
+// allocation failure jumps back here. Holds no C++ objects.
+bool createDecompressor (jpeg_decompress_struct& info, JpegErrorTrap& trap)
+{
+    if (setjmp (trap.jumpBack) != 0)
+        return false;
+
+    jpeg_create_decompress (&info);
+    return true;
+}
+
+// A libjpeg decompressor with its error manager. It is destroyed with this object, whichever way
+// the decoder is left: also when an exception (such as std::bad_alloc from the pixel allocation)
+// passes through. Neither copied nor moved: libjpeg keeps pointers into it.
+class JpegDecompressor
+{
+public:
+    JpegDecompressor()
+    {
+        info.err = jpeg_std_error (&trap.manager);
+        trap.manager.error_exit = jumpOut;
+        trap.manager.emit_message = onMessage;
+        trap.manager.output_message = silentOutput;
+        created = createDecompressor (info, trap);
+    }
+
+    // Safe whether or not creating succeeded: libjpeg frees only what it allocated.
+    ~JpegDecompressor() { jpeg_destroy_decompress (&info); }
+
+    JpegDecompressor (const JpegDecompressor&) = delete;
+    JpegDecompressor& operator= (const JpegDecompressor&) = delete;
+
+    jpeg_decompress_struct info {};
+    JpegErrorTrap trap {};
+    bool created = false;
+};
+
+bool isStandaloneMarker (unsigned char marker)
+{
+    return marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8); // TEM, RST0..RST7, SOI
+}
+
+// Counts the scans of a JPEG, as libjpeg will meet them: walks from marker to marker, skipping each
+// marker segment by its length and each scan's entropy-coded data up to the next marker (a 0xff
+// byte followed by one that is neither 0 nor 0xff), up to the end of the image or of the data.
+// Stops counting once `limit` is passed. Costs one pass over the bytes, far less than decoding.
+int countScans (const unsigned char* data, std::size_t numBytes, int limit)
+{
+    int scans = 0;
+    std::size_t position = 2; // after the start-of-image marker
+
+    while (position + 1 < numBytes && scans <= limit)
+    {
+        const auto* next = static_cast<const unsigned char*> (std::memchr (data + position, 0xff, numBytes - position));
+
+        if (next == nullptr)
+            break;
+
+        position = (std::size_t) (next - data) + 1;
+
+        if (position >= numBytes)
+            break;
+
+        const auto marker = data[position];
+
+        if (marker == 0x00 || marker == 0xff)
+            continue; // stuffed data byte or fill byte
+
+        ++position;
+
+        if (marker == 0xd9)
+            break; // end of image
+
+        if (isStandaloneMarker (marker))
+            continue;
+
+        if (position + 2 > numBytes)
+            break;
+
+        if (marker == 0xda)
+            ++scans;
+
+        position += ((std::size_t) data[position] << 8) | data[position + 1];
+    }
+
+    return scans;
+}
 
 // Reads the header and starts decompression into 8-bit RGB. Holds no C++ objects, so a jump out
 // of libjpeg skips no destructor. Returns false on any error.
@@ -111,37 +200,38 @@ bool looksLikeJpeg (const unsigned char* data, std::size_t numBytes)
     return numBytes >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
 }
 
-juce::Image decodeJpeg (const unsigned char* data, std::size_t numBytes, juce::int64 pixelLimit)
+DecodedPicture decodeJpeg (const unsigned char* data, std::size_t numBytes, juce::int64 pixelLimit)
 {
-    jpeg_decompress_struct info {};
-    JpegErrorTrap trap {};
-    info.err = jpeg_std_error (&trap.manager);
-    trap.manager.error_exit = jumpOut;
-    trap.manager.emit_message = onMessage;
-    trap.manager.output_message = silentOutput;
-    jpeg_create_decompress (&info);
+    if (countScans (data, numBytes, PictureLimits::maxJpegScans) > PictureLimits::maxJpegScans)
+        return refused (DecodedPicture::Refusal::unreadable);
 
-    juce::Image picture;
+    JpegDecompressor decompressor;
+    auto& info = decompressor.info;
 
-    if (startDecompression (info, trap, data, numBytes)
-        && sizeIsAcceptable (info.output_width, info.output_height, pixelLimit)
-        && beginScanlines (info, trap))
+    if (! decompressor.created || ! startDecompression (info, decompressor.trap, data, numBytes))
+        return refused (DecodedPicture::Refusal::unreadable);
+
+    const auto size = checkSize (info.output_width, info.output_height, pixelLimit);
+
+    if (size != DecodedPicture::Refusal::none)
+        return refused (size);
+
+    if (! beginScanlines (info, decompressor.trap))
+        return refused (DecodedPicture::Refusal::unreadable);
+
+    juce::Image decoded = allocatePicture (juce::Image::RGB, (int) info.output_width, (int) info.output_height);
+    juce::HeapBlock<JSAMPLE> rowBuffer ((size_t) info.output_width * 3);
+
+    if (decoded.isNull() || rowBuffer == nullptr)
+        return refused (DecodedPicture::Refusal::unreadable);
+
+    bool complete = false;
+
     {
-        juce::Image decoded = allocatePicture (juce::Image::RGB, (int) info.output_width, (int) info.output_height);
-        juce::HeapBlock<JSAMPLE> rowBuffer ((size_t) info.output_width * 3);
-        bool complete = false;
-
-        if (decoded.isValid() && rowBuffer != nullptr)
-        {
-            juce::Image::BitmapData pixels (decoded, juce::Image::BitmapData::writeOnly);
-            complete = readScanlines (info, trap, pixels, rowBuffer.get());
-        }
-
-        if (complete)
-            picture = decoded;
+        juce::Image::BitmapData pixels (decoded, juce::Image::BitmapData::writeOnly);
+        complete = readScanlines (info, decompressor.trap, pixels, rowBuffer.get());
     }
 
-    jpeg_destroy_decompress (&info);
-    return picture;
+    return complete ? accepted (decoded) : refused (DecodedPicture::Refusal::unreadable);
 }
 } // namespace PictureDecoders
