@@ -2,11 +2,14 @@
 
 #include "EffectLabelText.h"
 #include "FileReplacement.h"
-#include "ImageFileDecoding.h"
 #include "ItemActions.h"
 #include "ZoomedImageComponent.h"
 
+#include "../codecs/PictureDecoding.h"
 #include "../effects/Effects.h"
+
+static_assert (PictureLimits::maxPixels == 100'000'000 && PictureLimits::maxSide == 65535,
+               "the message for a picture that is too large names these limits");
 
 namespace ImageFileTexts
 {
@@ -90,15 +93,17 @@ OpenOutcome openImageFile (const juce::File& file)
     if (! file.exists())
         return OpenOutcome::notFound;
 
-    const auto picture = loadPictureFile (file);
+    const auto loaded = loadPictureFile (file);
 
-    if (! picture.isValid())
+    if (loaded.picture.isNull())
     {
-        showMessage (ImageFileTexts::invalidImageTitle, ImageFileTexts::invalidImageMessage);
+        const bool tooLarge = loaded.refusal == DecodedPicture::Refusal::tooLarge;
+        showMessage (ImageFileTexts::invalidImageTitle,
+                     tooLarge ? ImageFileTexts::tooLargeImageMessage : ImageFileTexts::invalidImageMessage);
         return OpenOutcome::invalid;
     }
 
-    makeSourcePicture (picture);
+    makeSourcePicture (loaded.picture);
     return OpenOutcome::opened;
 }
 

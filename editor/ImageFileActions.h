@@ -12,6 +12,10 @@ inline const juce::String chooserPatterns { "*.jpg;*.png" };
 
 inline const juce::String invalidImageTitle { "Invalid Image" };
 inline const juce::String invalidImageMessage { "This is an invalid image. :(" };
+// The message for a picture refused for its size (shown under the same title).
+inline const juce::String tooLargeImageMessage {
+    "This picture is larger than the editor opens: at most 100 megapixels, and at most 65,535 pixels on a side."
+};
 
 inline const juce::String unsupportedTypeTitle { "Unsupported File Type" };
 inline const juce::String replaceFileTitle { "File Already Exists" };
@@ -35,7 +39,8 @@ enum class OpenOutcome
 
 // Everything Open does once a file has been chosen: reads `file` afresh from disk and, when it holds
 // an acceptable picture, makes it the new source picture of the editor (images, views, crop, label,
-// thumbnail source and effect list start over). Otherwise shows the "Invalid Image" box.
+// thumbnail source and effect list start over). Otherwise shows the "Invalid Image" box, whose
+// message says when the picture was refused for its size.
 OpenOutcome openImageFile (const juce::File& file);
 
 enum class SaveOutcome

@@ -2,7 +2,7 @@
 // size checks, the copies of the new source picture, the thumbnail source, one effect on the
 // effect picture and on a thumbnail, and the composition of the result with the watermark.
 
-#include "editor/ImageFileDecoding.h"
+#include "codecs/PictureDecoding.h"
 #include "effects/Effects.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 
 #include "editor/EffectLabelText.h"
 #include "editor/ImageFileActions.h"
-#include "editor/ImageFileDecoding.h"
+#include "codecs/PictureDecoding.h"
 #include "tests/editor/EditorTestSupport.h"
 
 #include <functional>
@@ -99,6 +99,25 @@ protected:
         watermarkEnabled = false;
         compareMode = true;
         ASSERT_FALSE (cropRect.isEmpty());
+    }
+
+    // Opens the case's file in a used editor: one "Invalid Image" box with `message` and an "OK"
+    // button is shown, and nothing else changes.
+    void expectRefused (const OpenCase& c, const juce::String& message)
+    {
+        SCOPED_TRACE (c.fileName);
+        useTheEditor();
+        const auto before = snapshot (*content);
+        const auto file = scratch.write (c.fileName, c.bytes());
+
+        ModalBoxAnswerer user;
+        EXPECT_EQ (openImageFile (file), OpenOutcome::invalid);
+
+        ASSERT_EQ (user.seen.size(), 1u);
+        EXPECT_EQ (user.seen[0].title, "Invalid Image");
+        EXPECT_EQ (user.seen[0].accessibleText, "Invalid Image. " + message);
+        EXPECT_EQ (user.seen[0].buttons, juce::StringArray ("OK"));
+        expectNothingChanged (before);
     }
 
     void expectNothingChanged (const EditorSnapshot& before)
@@ -214,21 +233,19 @@ TEST_F (OpeningPictures, AFileWithoutAnAcceptablePictureShowsInvalidImageAndChan
     };
 
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.fileName);
-        useTheEditor();
-        const auto before = snapshot (*content);
-        const auto file = scratch.write (c.fileName, c.bytes());
+        expectRefused (c, "This is an invalid image. :(");
+}
 
-        ModalBoxAnswerer user;
-        EXPECT_EQ (openImageFile (file), OpenOutcome::invalid);
+TEST_F (OpeningPictures, APictureBeyondTheSizeLimitsIsRefusedWithAMessageThatSaysSo)
+{
+    const std::vector<OpenCase> cases {
+        { "camera 12000 x 9000.png", [] { return pngClaimingSize (12000, 9000); } },
+        { "panorama 70000 x 10.png", [] { return pngClaimingSize (70000, 10); } },
+    };
 
-        ASSERT_EQ (user.seen.size(), 1u);
-        EXPECT_EQ (user.seen[0].title, "Invalid Image");
-        EXPECT_EQ (user.seen[0].accessibleText, "Invalid Image. This is an invalid image. :(");
-        EXPECT_EQ (user.seen[0].buttons, juce::StringArray ("OK"));
-        expectNothingChanged (before);
-    }
+    for (const auto& c : cases)
+        expectRefused (c, "This picture is larger than the editor opens: at most 100 megapixels, "
+                          "and at most 65,535 pixels on a side.");
 }
 
 TEST_F (OpeningPictures, NothingChosenOrAMissingFileChangesNothingAndShowsNothing)

@@ -170,6 +170,39 @@ Bytes encodeGif (int width, int height, const std::vector<juce::PixelARGB>& pale
     return out;
 }
 
+namespace
+{
+std::uint32_t crc32Of (const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t crc = 0xffffffffu;
+
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        crc ^= data[i];
+
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+
+    return ~crc;
+}
+
+void putBigEndian (Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + (size_t) i] = (std::uint8_t) (value >> (24 - 8 * i));
+}
+} // namespace
+
+Bytes pngClaimingSize (std::uint32_t width, std::uint32_t height)
+{
+    auto png = encodePng (makeTestPicture (16, 16));
+    putBigEndian (png, 16, width);
+    putBigEndian (png, 20, height);
+    putBigEndian (png, 29, crc32Of (png.data() + 12, 17)); // the IHDR chunk's checksum
+    return png;
+}
+
 Bytes readBytes (const juce::File& file)
 {
     juce::MemoryBlock block;

@@ -33,6 +33,10 @@ Bytes encodeJpeg (const juce::Image& picture);
 Bytes encodeGif (int width, int height, const std::vector<juce::PixelARGB>& palette,
                  const std::vector<std::uint8_t>& indices, int transparentIndex = -1, bool interlaced = false);
 
+// A small PNG whose header (with a correct checksum) claims the given size; its picture data is
+// that of a 16 x 16 picture.
+Bytes pngClaimingSize (std::uint32_t width, std::uint32_t height);
+
 Bytes readBytes (const juce::File& file);
 Bytes textBytes (const char* text);
 

@@ -5,7 +5,7 @@
 #include "PictureFiles.h"
 
 #include "editor/ImageFileActions.h"
-#include "editor/ImageFileDecoding.h"
+#include "codecs/PictureDecoding.h"
 #include "effects/Effects.h"
 
 #include <gtest/gtest.h>

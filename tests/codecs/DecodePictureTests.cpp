@@ -4,7 +4,7 @@
 
 #include "PictureFiles.h"
 
-#include "editor/ImageFileDecoding.h"
+#include "codecs/PictureDecoding.h"
 
 #include <gtest/gtest.h>
 
@@ -69,36 +69,6 @@ std::size_t jpegFrameHeaderOffset (const Bytes& jpeg)
             return i;
 
     return 0;
-}
-
-std::uint32_t crc32Of (const std::uint8_t* data, std::size_t size)
-{
-    std::uint32_t crc = 0xffffffffu;
-
-    for (std::size_t i = 0; i < size; ++i)
-    {
-        crc ^= data[i];
-
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-
-    return ~crc;
-}
-
-void putBigEndian (Bytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + (size_t) i] = (std::uint8_t) (value >> (24 - 8 * i));
-}
-
-Bytes pngClaimingSize (std::uint32_t width, std::uint32_t height)
-{
-    auto png = encodePng (makeTestPicture (16, 16));
-    putBigEndian (png, 16, width);
-    putBigEndian (png, 20, height);
-    putBigEndian (png, 29, crc32Of (png.data() + 12, 17)); // the IHDR chunk's checksum
-    return png;
 }
 
 Bytes jpegClaimingSize (int width, int height)
@@ -224,7 +194,7 @@ TEST (DecodingPictures, PngContentOpensWhateverTheFileIsCalled)
     const auto picture = makeTestPicture (24, 18, 5);
     const auto file = scratch.write ("really-a-png.jpg", encodePng (picture));
 
-    EXPECT_EQ (largestChannelDifference (loadPictureFile (file), picture), 0);
+    EXPECT_EQ (largestChannelDifference (loadPictureFile (file).picture, picture), 0);
 }
 
 struct RefusedCase
@@ -275,10 +245,11 @@ TEST (DecodingPictures, TruncatedCorruptAndForeignBytesGiveANullPicture)
     }
 }
 
-TEST (DecodingPictures, HeadersClaimingHugePicturesAreRefused)
+TEST (DecodingPictures, HeadersClaimingHugePicturesAreRefusedAsTooLarge)
 {
     const std::vector<RefusedCase> cases {
         { "PNG of 100000 x 100000", [] { return pngClaimingSize (100000, 100000); } },
+        { "PNG of 12000 x 9000", [] { return pngClaimingSize (12000, 9000); } },
         { "PNG of 10001 x 10000", [] { return pngClaimingSize (10001, 10000); } },
         { "PNG of 70000 x 10 (side too long)", [] { return pngClaimingSize (70000, 10); } },
         { "PNG of 2^31 x 2^31", [] { return pngClaimingSize (0x7fffffff, 0x7fffffff); } },
@@ -288,10 +259,40 @@ TEST (DecodingPictures, HeadersClaimingHugePicturesAreRefused)
         { "GIF of 10001 x 10000", [] { return gifClaimingSize (10001, 10000); } },
     };
 
+    ScratchFolder scratch;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_TRUE (decode (c.bytes()).isNull());
+        const auto bytes = c.bytes();
+        EXPECT_TRUE (decode (bytes).isNull());
+
+        const auto loaded = loadPictureFile (scratch.write ("huge", bytes));
+        EXPECT_TRUE (loaded.picture.isNull());
+        EXPECT_EQ (loaded.refusal, DecodedPicture::Refusal::tooLarge);
+    }
+}
+
+TEST (DecodingPictures, BrokenFilesAreRefusedAsUnreadableWhateverSizeTheyClaim)
+{
+    auto hugeWithWrongChecksum = pngClaimingSize (100000, 100000);
+    hugeWithWrongChecksum[29] ^= 0x55;
+
+    const std::vector<RefusedCase> cases {
+        { "text", [] { return textBytes ("Not a picture at all.\n"); } },
+        { "PNG cut in half", [] { return firstPart (encodePng (makeTestPicture (64, 48)), 0.5); } },
+        { "PNG of 100000 x 100000 with a wrong header checksum", [&] { return hugeWithWrongChecksum; } },
+        { "GIF with a zero-width frame", [] { return gifClaimingSize (0, 16); } },
+    };
+
+    ScratchFolder scratch;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto loaded = loadPictureFile (scratch.write ("broken", c.bytes()));
+        EXPECT_TRUE (loaded.picture.isNull());
+        EXPECT_EQ (loaded.refusal, DecodedPicture::Refusal::unreadable);
     }
 }
 
@@ -318,14 +319,14 @@ TEST (DecodingPictures, FilesAreReadAfreshEachTime)
     const auto first = makeTestPicture (20, 10, 1), second = makeTestPicture (30, 15, 2);
     const auto file = scratch.write ("picture.png", encodePng (first));
 
-    EXPECT_EQ (largestChannelDifference (loadPictureFile (file), first), 0);
+    EXPECT_EQ (largestChannelDifference (loadPictureFile (file).picture, first), 0);
 
     scratch.write ("picture.png", encodePng (second));
-    EXPECT_EQ (largestChannelDifference (loadPictureFile (file), second), 0);
+    EXPECT_EQ (largestChannelDifference (loadPictureFile (file).picture, second), 0);
 
     file.deleteFile();
-    EXPECT_TRUE (loadPictureFile (file).isNull());
-    EXPECT_TRUE (loadPictureFile (scratch.folder).isNull());
+    EXPECT_TRUE (loadPictureFile (file).picture.isNull());
+    EXPECT_TRUE (loadPictureFile (scratch.folder).picture.isNull());
 }
 
 TEST (DecodingPictures, PicturesFromAnotherEncoderDecodeLikeTheFrameworksLoader)

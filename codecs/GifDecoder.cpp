@@ -1,9 +1,9 @@
 // GIF decoding: the first frame of the file, with its own or the global colour table and the
 // transparent colour of the graphic control extension before it. Every read is bounds-checked; a
-// frame whose compressed data ends before all its pixels are decoded is refused.
+// frame whose compressed data ends before all its pixels are decoded is refused. Stray bytes
+// between the blocks are passed over, as the framework's own loader does.
 
-#include "ImageFileDecoders.h"
-#include "ImageFileDecoding.h"
+#include "FormatDecoders.h"
 
 #include <array>
 #include <vector>
@@ -239,21 +239,22 @@ bool looksLikeGif (const unsigned char* data, std::size_t numBytes)
     return numBytes >= 4 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F' && data[3] == '8';
 }
 
-juce::Image decodeGif (const unsigned char* data, std::size_t numBytes, juce::int64 pixelLimit)
+DecodedPicture decodeGif (const unsigned char* data, std::size_t numBytes, juce::int64 pixelLimit)
 {
+    constexpr auto unreadable = DecodedPicture::Refusal::unreadable;
     ByteReader reader (data, numBytes);
     unsigned char header[13];
 
     if (! reader.read (header, sizeof (header))
         || (juce::String::fromUTF8 ((const char*) header, 6) != "GIF87a"
             && juce::String::fromUTF8 ((const char*) header, 6) != "GIF89a"))
-        return {};
+        return refused (unreadable);
 
     Palette globalPalette;
     globalPalette.fill (juce::PixelARGB (0xff, 0, 0, 0));
 
     if (! readPalette (reader, header[10], globalPalette))
-        return {};
+        return refused (unreadable);
 
     int transparentIndex = -1;
 
@@ -261,13 +262,16 @@ juce::Image decodeGif (const unsigned char* data, std::size_t numBytes, juce::in
     {
         const int introducer = reader.readByte();
 
+        if (introducer < 0 || introducer == ';')
+            return refused (unreadable); // the end of the data or the trailer: no frame to show
+
         if (introducer == '!')
         {
             const int label = reader.readByte();
             std::vector<unsigned char> extension;
 
             if (label < 0 || ! reader.readSubBlocks (&extension))
-                return {};
+                return refused (unreadable);
 
             if (label == 0xf9 && extension.size() >= 4)
                 transparentIndex = (extension[0] & 1) != 0 ? extension[3] : -1;
@@ -276,34 +280,38 @@ juce::Image decodeGif (const unsigned char* data, std::size_t numBytes, juce::in
         }
 
         if (introducer != ',')
-            return {}; // the trailer, the end of the data or garbage: no frame to show
+            continue; // a stray byte between blocks
 
         unsigned char descriptor[9];
 
         if (! reader.read (descriptor, sizeof (descriptor)))
-            return {};
+            return refused (unreadable);
 
         const int width = descriptor[4] | (descriptor[5] << 8);
         const int height = descriptor[6] | (descriptor[7] << 8);
         const int flags = descriptor[8];
+        const auto size = checkSize (width, height, pixelLimit);
+
+        if (size != DecodedPicture::Refusal::none)
+            return refused (size);
 
         Palette palette = globalPalette;
 
         if (! readPalette (reader, flags, palette))
-            return {};
+            return refused (unreadable);
 
         const int minimumCodeSize = reader.readByte();
         std::vector<unsigned char> stream;
 
-        if (minimumCodeSize < 0 || ! reader.readSubBlocks (&stream) || ! sizeIsAcceptable (width, height, pixelLimit))
-            return {};
+        if (minimumCodeSize < 0 || ! reader.readSubBlocks (&stream))
+            return refused (unreadable);
 
         std::vector<unsigned char> indices ((std::size_t) width * (std::size_t) height);
 
         if (! decodeLzw (stream, minimumCodeSize, indices))
-            return {};
+            return refused (unreadable);
 
-        return toPicture (indices, width, height, (flags & 0x40) != 0, palette, transparentIndex);
+        return accepted (toPicture (indices, width, height, (flags & 0x40) != 0, palette, transparentIndex));
     }
 }
 } // namespace PictureDecoders

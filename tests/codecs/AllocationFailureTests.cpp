@@ -1,0 +1,106 @@
+// Memory running out in the middle of a decode: the picture is refused and everything the JPEG and
+// PNG libraries held for it is released. The first C++ allocation of a decode is made to fail; in
+// the JPEG and PNG decoders that is the picture's pixel allocation (or the PNG row buffer), which
+// comes after the library has set up its decoder.
+
+#include "PictureFiles.h"
+
+#include "codecs/PictureDecoding.h"
+#include "tests/support/ProgressiveJpegWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+namespace
+{
+thread_local bool failNextAllocation = false;
+
+// Bytes in use in the C heap, large blocks included.
+std::size_t heapBytesInUse()
+{
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+} // namespace
+
+// The program's whole C++ allocation goes through here in this test program, so that one
+// allocation can be made to fail on purpose.
+void* operator new (std::size_t size)
+{
+    if (failNextAllocation)
+    {
+        failNextAllocation = false;
+        throw std::bad_alloc();
+    }
+
+    if (auto* memory = std::malloc (size > 0 ? size : 1))
+        return memory;
+
+    throw std::bad_alloc();
+}
+
+void operator delete (void* memory) noexcept { std::free (memory); }
+void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
+
+namespace
+{
+// Decodes the bytes with the first allocation failing; true when the decode was refused because of it.
+bool decodeRunningOutOfMemory (const Bytes& bytes)
+{
+    failNextAllocation = true;
+    const auto picture = decodePicture (bytes.data(), bytes.size());
+    const bool hitTheFailure = ! failNextAllocation;
+    failNextAllocation = false;
+    return hitTheFailure && picture.isNull();
+}
+
+struct FileCase
+{
+    const char* name;
+    std::function<Bytes()> bytes;
+};
+} // namespace
+
+TEST (DecodingWithoutMemory, TheLibrariesReleaseEverythingWhenThePixelsCannotBeAllocated)
+{
+    const auto picture = makeTestPicture (640, 480, 6);
+
+    const std::vector<FileCase> cases {
+        { "baseline JPEG", [&] { return encodeJpeg (picture); } },
+        { "progressive JPEG", [&] {
+              const auto jpeg = writeProgressiveJpeg (picture, 10);
+              const auto* data = static_cast<const std::uint8_t*> (jpeg.getData());
+              return Bytes (data, data + jpeg.getSize());
+          } },
+        { "PNG", [&] { return encodePng (picture); } },
+    };
+
+    ScratchFolder scratch;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto bytes = readBytes (scratch.write ("picture", c.bytes()));
+        ASSERT_TRUE (decodePicture (bytes.data(), bytes.size()).isValid());
+
+        // One failing decode first, so that whatever the heap keeps for later is in place.
+        ASSERT_TRUE (decodeRunningOutOfMemory (bytes));
+        const auto before = heapBytesInUse();
+
+        constexpr int repeats = 20;
+
+        for (int i = 0; i < repeats; ++i)
+            ASSERT_TRUE (decodeRunningOutOfMemory (bytes));
+
+        const auto grownBy = (std::int64_t) heapBytesInUse() - (std::int64_t) before;
+        EXPECT_LT (grownBy, 64 * 1024) << "the heap grew by " << grownBy << " bytes over " << repeats << " failed decodes";
+
+        // And the same file still decodes afterwards.
+        EXPECT_TRUE (decodePicture (bytes.data(), bytes.size()).isValid());
+    }
+}
