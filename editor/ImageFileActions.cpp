@@ -6,6 +6,7 @@
 #include "ZoomedImageComponent.h"
 
 #include "../effects/Effects.h"
+#include "../effects/PictureCopy.h"
 
 namespace ImageFileTexts
 {
@@ -52,8 +53,8 @@ void makeSourcePicture (const juce::Image& picture)
         effectLabel->setText (effectLabelText(), juce::dontSendNotification);
 
     sourceImage = picture;
-    effectImage = picture.createCopy();
-    resultImage = sourceImage.createCopy();
+    effectImage = copyPicture (picture);
+    resultImage = copyPicture (sourceImage);
 
     for (auto* view : { mainView, compareLeftView, compareRightView })
         showWholePictureIn (view);
