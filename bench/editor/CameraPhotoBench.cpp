@@ -7,7 +7,7 @@
 // into memory that has already been touched (the cheapest way to produce a new full-size picture):
 //
 //   (a) one strength-slider step, painting of the window's content included / warm copy
-//   (b) composeResult alone / warm copy
+//   (b) composeResult alone / warm copy (and the step's other parts: the views' copies, painting)
 //   (c) Open of the photo (decode, the copies, thumbnails) / decoding the file alone
 //   (d) one slider step on the start-up picture / a warm copy of the start-up picture
 //
@@ -174,6 +174,11 @@ struct Editor
         if (resultImage.getPixelData() == before)
             composedLate = true;
 
+        paint();
+    }
+
+    void paint()
+    {
         juce::Graphics g (canvas);
         content.paintEntireComponent (g, false);
     }
@@ -252,6 +257,12 @@ int main()
         composeResult (strength);
     });
     const double step = editor.sliderStepMilliseconds (*row, 21);
+    const double viewCopies = medianMilliseconds (21, [&]
+    {
+        mainView->setFullImage (resultImage);
+        compareRightView->setFullImage (resultImage);
+    });
+    const double painting = medianMilliseconds (21, [&] { editor.paint(); });
 
     std::printf ("\n%d x %d photo, %s pixels (%.1f MB), %d OpenCV threads%s\n", photoWidth, photoHeight,
                  sourceImage.getFormat() == juce::Image::RGB ? "RGB" : "ARGB", (double) pixelBytes (sourceImage) / 1.0e6,
@@ -259,6 +270,8 @@ int main()
     printRow ("warm copy of the photo's pixels", copy, copy, "warm copy", 0.0);
     printRow ("(a) slider step, window content painted", step, copy, "warm copy", 6.0);
     printRow ("(b) composeResult alone", compose, copy, "warm copy", 2.0);
+    printRow ("    the result handed to the main and right views", viewCopies, copy, "warm copy", 0.0);
+    printRow ("    painting the window's content", painting, copy, "warm copy", 0.0);
     printRow ("decoding the JPEG file alone", decode, decode, "decode", 0.0);
     printRow ("(c) Open (decode, copies, thumbnails)", open, decode, "decode", 2.0);
     std::printf ("\n%d x %d start-up picture\n", startupWidth, startupHeight);
