@@ -7,6 +7,7 @@
 
 #include "../codecs/PictureDecoding.h"
 #include "../effects/Effects.h"
+#include "../effects/PictureCopy.h"
 
 static_assert (PictureLimits::maxPixels == 100'000'000 && PictureLimits::maxSide == 65535,
                "the message for a picture that is too large names these limits");
@@ -59,8 +60,8 @@ void makeSourcePicture (const juce::Image& picture)
         effectLabel->setText (effectLabelText(), juce::dontSendNotification);
 
     sourceImage = picture;
-    effectImage = picture.createCopy();
-    resultImage = sourceImage.createCopy();
+    effectImage = copyPicture (picture);
+    resultImage = copyPicture (sourceImage);
 
     dragging = false; // no drag carries over to the new picture
 

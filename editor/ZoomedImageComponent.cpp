@@ -1,5 +1,7 @@
 #include "ZoomedImageComponent.h"
 
+#include "../effects/PictureCopy.h"
+
 namespace
 {
 void setLastMousePosition (ZoomedImageComponent* view, int x, int y)
@@ -17,7 +19,7 @@ ZoomedImageComponent::~ZoomedImageComponent() = default;
 
 void ZoomedImageComponent::setFullImage (const juce::Image& image)
 {
-    fullImage = image.createCopy();
+    fullImage = copyPicture (image);
 
     if (cropRect.getWidth() > 0 && cropRect.getHeight() > 0)
         setImage (fullImage.getClippedImage (cropRect));

@@ -292,3 +292,73 @@ TEST_F (ComposeResult, MatchesDrawingWithJuceGraphicsForMixedFormats)
         }
     }
 }
+
+namespace
+{
+// Every byte random, alpha included: ARGB pixels whose colours exceed their alpha make the
+// renderer's clamp to 255 matter.
+juce::Image randomBytesPicture (juce::Image::PixelFormat format, int w, int h, juce::Random& random)
+{
+    juce::Image image (format, w, h, false);
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < w * data.pixelStride; ++i)
+            data.getLinePointer (y)[i] = (std::uint8_t) random.nextInt (256);
+    return image;
+}
+} // namespace
+
+TEST_F (ComposeResult, BlendIsByteIdenticalToJuceDrawingForEveryFormatStrengthAndWidth)
+{
+    watermarkEnabled = false;
+    juce::Random random (20240611);
+
+    std::vector<float> strengths { 0.0f, 1.0f, 0.0005f, 0.2f, 0.5f, 0.9985f };
+    for (int k = 1; k < 255; ++k)
+        strengths.push_back ((float) k / 255.0f);
+
+    struct Size
+    {
+        int width, height;
+    };
+
+    // Widths around the 16-byte and four-pixel steps of the row loops, and one picture large
+    // enough to be split into bands.
+    const Size sizes[] { { 1, 3 }, { 2, 2 }, { 5, 3 }, { 6, 2 }, { 7, 2 }, { 17, 2 }, { 22, 3 }, { 331, 200 } };
+
+    for (auto sourceFormat : colourFormats)
+    {
+        for (auto effectFormat : colourFormats)
+        {
+            for (const auto& size : sizes)
+            {
+                for (bool premultiplied : { true, false })
+                {
+                    if (! premultiplied && size.height > 100)
+                        continue; // the small pictures cover the clamp; the bands need one picture
+
+
+                    if (premultiplied)
+                    {
+                        sourceImage = noisePicture (sourceFormat, size.width, size.height, (std::uint32_t) random.nextInt());
+                        effectImage = noisePicture (effectFormat, size.width, size.height, (std::uint32_t) random.nextInt());
+                    }
+                    else
+                    {
+                        sourceImage = randomBytesPicture (sourceFormat, size.width, size.height, random);
+                        effectImage = randomBytesPicture (effectFormat, size.width, size.height, random);
+                    }
+
+                    for (float strength : strengths)
+                    {
+                        composeResult (strength);
+                        ASSERT_EQ (allBytes (resultImage), allBytes (composedWithGraphics (strength)))
+                            << "source format " << sourceFormat << ", effect format " << effectFormat << ", "
+                            << size.width << "x" << size.height << (premultiplied ? " premultiplied" : " any bytes")
+                            << ", strength " << strength;
+                    }
+                }
+            }
+        }
+    }
+}

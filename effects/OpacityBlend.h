@@ -1,0 +1,21 @@
+#pragma once
+// One picture drawn over another at an opacity, byte for byte as JUCE's software renderer draws
+// juce::Graphics::drawImageAt after setOpacity, for RGB and ARGB pictures of the same size.
+//
+// The renderer's arithmetic, per colour byte (and the alpha byte of an ARGB destination), for an
+// over-pixel s with alpha sa (255 for RGB) on an under-pixel d, at a blend factor E from 0 to 256:
+//     out = min (255, (E * s >> 8) + (d * (256 - (E * sa >> 8)) >> 8))
+// The first pixel of every row is drawn at E = alpha + 1, the rest of the row at
+// E = (255 * (alpha + 1)) >> 8, or at full strength (E = 256) when that reaches 254.
+
+#include <juce_graphics/juce_graphics.h>
+
+// Writes rows firstRow..endRow - 1 of `dest`: `under` with `over` drawn over it at opacity
+// alpha (0..255). All three have the same size; `dest` may be `under` itself or a picture of the
+// same format. Only raw row pointers are used, so bands of rows may run on several threads.
+void blendRowsAtOpacity (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& under,
+                         const juce::Image::BitmapData& over, int alpha, int firstRow, int endRow);
+
+// True when blendRowsAtOpacity handles this pair of pictures: RGB and ARGB, in any combination,
+// with JUCE's usual pixel layout (3 and 4 bytes a pixel).
+bool canBlendAtOpacity (const juce::Image::BitmapData& under, const juce::Image::BitmapData& over);
