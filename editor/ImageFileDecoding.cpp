@@ -1,5 +1,6 @@
 #include "ImageFileDecoding.h"
 #include "ImageFileDecoders.h"
+#include "../effects/PictureMemory.h"
 
 #include <new>
 
@@ -14,7 +15,7 @@ bool sizeIsAcceptable (juce::int64 width, juce::int64 height, juce::int64 pixelL
 
 juce::Image allocatePicture (juce::Image::PixelFormat format, int width, int height)
 {
-    juce::Image picture (format, width, height, false);
+    juce::Image picture (format, width, height, false, PictureImageType());
     const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
     return pixels.data != nullptr ? picture : juce::Image();
 }
