@@ -1,5 +1,6 @@
 // PictureImageType: JUCE's software-image layout in memory that is quick to fill.
 #include "PictureMemory.h"
+#include "RowBands.h"
 
 #include <array>
 #include <cstdint>
@@ -158,7 +159,10 @@ public:
 
         // A fresh block is already zero; a reused one still holds an earlier picture.
         if (clearImage && ! isFresh && pixels != nullptr)
-            std::memset (pixels, 0, bytes);
+            forEachRowBand (w, h, [this] (int firstRow, int endRow)
+            {
+                std::memset (pixels + (std::size_t) firstRow * (std::size_t) lineStride, 0, (std::size_t) (endRow - firstRow) * (std::size_t) lineStride);
+            });
     }
 
     ~PicturePixelData() override
@@ -190,8 +194,13 @@ public:
     {
         auto* copy = new PicturePixelData (pixelFormat, width, height, false);
 
+        // Band by band on OpenCV's workers: memory new to the process is first touched by all of them.
         if (copy->pixels != nullptr && pixels != nullptr)
-            std::memcpy (copy->pixels, pixels, (std::size_t) lineStride * (std::size_t) height);
+            forEachRowBand (width, height, [this, copy] (int firstRow, int endRow)
+            {
+                const auto offset = (std::size_t) firstRow * (std::size_t) lineStride;
+                std::memcpy (copy->pixels + offset, pixels + offset, (std::size_t) (endRow - firstRow) * (std::size_t) lineStride);
+            });
 
         return *copy;
     }
@@ -231,5 +240,23 @@ juce::Image copyIntoPictureMemory (const juce::Image& image)
     if (image.getPixelData()->createType()->getTypeID() == pictureType.getTypeID())
         return image.createCopy();
 
-    return pictureType.convert (image); // a copy, as the image is of another type
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    juce::Image copy (source.pixelFormat, source.width, source.height, false, pictureType);
+    const juce::Image::BitmapData dest (copy, juce::Image::BitmapData::writeOnly);
+
+    if (dest.data == nullptr)
+        return {};
+
+    if (dest.pixelStride != source.pixelStride)
+        return pictureType.convert (image);
+
+    const auto rowBytes = (std::size_t) source.width * (std::size_t) source.pixelStride;
+
+    forEachRowBand (source.width, source.height, [&] (int firstRow, int endRow)
+    {
+        for (int y = firstRow; y < endRow; ++y)
+            std::memcpy (dest.getLinePointer (y), source.getLinePointer (y), rowBytes);
+    });
+
+    return copy;
 }

@@ -10,12 +10,17 @@
 //    the process holds beyond that, and how that compares with the first time the same picture
 //    was open.
 //
+// Picture memory copies large pictures in bands of rows on OpenCV's workers, as the effects run;
+// --opencv-threads=1 gives the figures of a single thread (the plain memcpy is always one thread).
+//
 // Run under a display (the editor's content is built): xvfb-run -a build/bench/editor/bench_picture_memory
 #include "editor/ImageFileActions.h"
 #include "editor/MainComponent.h"
 #include "editor/ZoomedImageComponent.h"
 #include "effects/Effects.h"
 #include "effects/PictureMemory.h"
+
+#include <opencv2/core/utility.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -229,8 +234,15 @@ void residentMemoryWhileOpening()
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
+    const juce::String threadsOption ("--opencv-threads=");
+
+    for (int i = 1; i < argc; ++i)
+        if (juce::String (argv[i]).startsWith (threadsOption))
+            cv::setNumThreads (juce::String (argv[i]).substring (threadsOption.length()).getIntValue());
+
+    std::printf ("OpenCV threads: %d\n", cv::getNumThreads());
     juce::ScopedJuceInitialiser_GUI juce;
     compareCopies (juce::Image::RGB, "RGB");
     compareCopies (juce::Image::ARGB, "ARGB");
