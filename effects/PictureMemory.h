@@ -12,6 +12,8 @@
 //   and only of the size of the latest large picture made: a block of any other size goes back to
 //   the system as soon as it is released, so after a picture of a new size is opened nothing of
 //   the old size stays behind.
+//   Copies of such pictures (and the clearing of reused blocks) run in bands of rows on OpenCV's
+//   workers, like the effects, so memory new to the process is first touched by all of them.
 // - Smaller pixels come from the heap, as for JUCE's own software images.
 //
 // The pixels are laid out exactly as in JUCE's software images (same pixel format, pixel stride
