@@ -2,6 +2,7 @@
 #include "PictureMemory.h"
 #include "RowBands.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
