@@ -1,5 +1,6 @@
 #include "PictureDecoding.h"
 #include "FormatDecoders.h"
+#include "../effects/PictureMemory.h"
 
 #include <limits>
 #include <new>
@@ -19,7 +20,7 @@ DecodedPicture::Refusal checkSize (juce::int64 width, juce::int64 height, juce::
 
 juce::Image allocatePicture (juce::Image::PixelFormat format, int width, int height)
 {
-    juce::Image picture (format, width, height, false);
+    juce::Image picture (format, width, height, false, PictureImageType());
     const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
     return pixels.data != nullptr ? picture : juce::Image();
 }

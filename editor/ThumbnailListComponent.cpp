@@ -2,6 +2,7 @@
 #include "EffectLabelText.h"
 #include "ThumbnailWithSlider.h"
 #include "../effects/Effects.h"
+#include "../effects/PictureMemory.h"
 
 namespace
 {
@@ -17,7 +18,7 @@ bool isTableRow (int row)
 ThumbnailListComponent::ThumbnailListComponent()
 {
     const auto startupPicture = juce::ImageCache::getFromMemory (startupJpeg, (int) startupJpegSize);
-    sourceImage = startupPicture.createCopy();
+    sourceImage = copyIntoPictureMemory (startupPicture);
     makeThumbnailBase();
     onRefreshThumbnails = std::bind (&ThumbnailListComponent::refreshThumbnails, this);
     listBox.setModel (this);

@@ -13,7 +13,7 @@
 //
 // Run under a virtual screen: xvfb-run -a build/bench/editor/bench_editor_camera_photo
 #include "editor/ImageFileActions.h"
-#include "editor/ImageFileDecoding.h"
+#include "codecs/PictureDecoding.h"
 #include "editor/MainComponent.h"
 #include "editor/ThumbnailWithSlider.h"
 #include "effects/Effects.h"

@@ -4,6 +4,10 @@ showing the start-up picture in the main view and thumbnails in the effect list 
 thumbnails are made before the window is shown). Each run uses a fresh private virtual screen.
 
 Usage: startup_bench.py --app build/KelmGlimora [--runs 5]
+       startup_bench.py --app before/KelmGlimora --app after/KelmGlimora [--runs 15]
+
+With two apps the runs alternate between them (so both meet the same load on the machine), and the
+medians of the second app are also printed as ratios to those of the first.
 """
 
 import argparse
@@ -44,21 +48,39 @@ def one_run(app, shot_path):
         return shown, taken[-1] - t0, len(taken)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--runs", type=int, default=5)
-    args = parser.parse_args()
-    shot = os.path.join(tempfile.gettempdir(), "kelm-startup-bench-%d.png" % os.getpid())
-    results = [one_run(args.app, shot) for _ in range(args.runs)]
-    if os.path.exists(shot):
-        os.remove(shot)
+def summary(results):
     shown = [r[0] for r in results]
     painted = [r[1] for r in results]
     print("runs: %d" % len(results))
     print("window shown:            median %.3f s (min %.3f, max %.3f)" % (statistics.median(shown), min(shown), max(shown)))
     print("picture and thumbnails:  median %.3f s (min %.3f, max %.3f), screenshots per run: %s"
           % (statistics.median(painted), min(painted), max(painted), [r[2] for r in results]))
+    return statistics.median(shown), statistics.median(painted)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True, action="append", help="the editor; give it twice to compare two builds")
+    parser.add_argument("--runs", type=int, default=5, help="runs of each app")
+    args = parser.parse_args()
+    if len(args.app) > 2:
+        parser.error("at most two apps")
+    shot = os.path.join(tempfile.gettempdir(), "kelm-startup-bench-%d.png" % os.getpid())
+    results = {app: [] for app in args.app}
+    for _ in range(args.runs):
+        for app in args.app:
+            results[app].append(one_run(app, shot))
+    if os.path.exists(shot):
+        os.remove(shot)
+    medians = []
+    for app in args.app:
+        if len(args.app) > 1:
+            print("\n%s" % app)
+        medians.append(summary(results[app]))
+    if len(medians) == 2:
+        print("\nsecond app / first app (medians):")
+        print("window shown:            %.2f" % (medians[1][0] / medians[0][0]))
+        print("picture and thumbnails:  %.2f" % (medians[1][1] / medians[0][1]))
 
 
 if __name__ == "__main__":
