@@ -7,7 +7,6 @@
 
 #include "../codecs/PictureDecoding.h"
 #include "../effects/Effects.h"
-#include "../effects/PictureCopy.h"
 
 static_assert (PictureLimits::maxPixels == 100'000'000 && PictureLimits::maxSide == 65535,
                "the message for a picture that is too large names these limits");
@@ -60,8 +59,8 @@ void makeSourcePicture (const juce::Image& picture)
         effectLabel->setText (effectLabelText(), juce::dontSendNotification);
 
     sourceImage = picture;
-    effectImage = copyPicture (picture);
-    resultImage = copyPicture (sourceImage);
+    effectImage = picture.createCopy();
+    resultImage = sourceImage.createCopy();
 
     dragging = false; // no drag carries over to the new picture
 

@@ -1,7 +1,5 @@
 #include "ZoomedImageComponent.h"
 
-#include "../effects/PictureCopy.h"
-
 namespace
 {
 void setLastMousePosition (ZoomedImageComponent* view, int x, int y)
@@ -19,7 +17,7 @@ ZoomedImageComponent::~ZoomedImageComponent() = default;
 
 void ZoomedImageComponent::setFullImage (const juce::Image& image)
 {
-    fullImage = copyPicture (image);
+    fullImage = image.createCopy();
 
     if (cropRect.getWidth() > 0 && cropRect.getHeight() > 0)
         setImage (fullImage.getClippedImage (cropRect));
