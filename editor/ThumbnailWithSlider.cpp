@@ -19,6 +19,8 @@ ThumbnailWithSlider::ThumbnailWithSlider (float initialValue)
     addAndMakeVisible (slider);
     addAndMakeVisible (percentLabel);
 
+    slider.onDragStart = [this] { knobDragged = true; };
+    slider.onDragEnd = [this] { dragEnded(); };
     slider.onValueChange = [this] { onIntensityChanged(); };
 }
 
@@ -28,10 +30,54 @@ void ThumbnailWithSlider::onIntensityChanged()
 {
     const double value = slider.getValue();
     intensity = (float) value / 10.0f;
-    percentLabel.setText (juce::String ((int) (intensity * 100.0f)) + "%", juce::dontSendNotification);
+    showPercentage();
+
+    // A drag delivers values far faster than a large picture composes: only the newest one is
+    // composed, once per frame, so that the knob and the percentage keep up with the pointer.
+    if (knobDragged)
+        compositionPending = true;
+    else
+        composeAndShow();
+}
+
+void ThumbnailWithSlider::showPercentage()
+{
+    const float strength = (float) slider.getValue() / 10.0f;
+    percentLabel.setText (juce::String ((int) (strength * 100.0f)) + "%", juce::dontSendNotification);
+}
+
+void ThumbnailWithSlider::composeAndShow()
+{
+    compositionPending = false;
     composeResult (intensity);
     mainView->setFullImage (resultImage);
     compareRightView->setFullImage (resultImage);
+}
+
+void ThumbnailWithSlider::composeAtFrame()
+{
+    if (compositionPending)
+    {
+        // The knob and the percentage reach the screen before the composition takes its time.
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
+
+        composeAndShow();
+    }
+
+    // On X11 the framework can leave pointer events that it has already read from the server
+    // waiting until the window receives something else; a small repaint each frame while the knob
+    // is held keeps them coming, so that a pointer that stops still brings the knob to its place.
+    if (knobDragged)
+        slider.repaint();
+}
+
+void ThumbnailWithSlider::dragEnded()
+{
+    knobDragged = false;
+
+    if (compositionPending)
+        composeAndShow();
 }
 
 void ThumbnailWithSlider::resized()

@@ -13,12 +13,21 @@ public:
 
     void resized() override;
 
-    // Strength = slider value / 10; updates the percentage, composes the result and shows it.
+    // Strength = slider value / 10, shown in the percentage at once. The result is composed at
+    // once, or, while the knob is dragged, at the next frame for the newest value.
     void onIntensityChanged();
 
     juce::Slider slider;
     juce::Label percentLabel { "100%", juce::String() };
 
 private:
+    void showPercentage();
+    void composeAndShow();
+    void composeAtFrame();
+    void dragEnded();
+
+    bool knobDragged = false; // the user holds the knob: values wait for the next frame
+    juce::VBlankAttachment frameHook { this, [this] { composeAtFrame(); } };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailWithSlider)
 };
