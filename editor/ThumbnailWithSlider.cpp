@@ -2,19 +2,22 @@
 #include "ZoomedImageComponent.h"
 #include "../effects/Effects.h"
 
-ThumbnailWithSlider::ThumbnailWithSlider (float initialValue)
+ThumbnailWithSlider::ThumbnailWithSlider (float initialValue, FirstValue firstValue)
 {
     const juce::Colour textColour (0xff9ea9bd);
 
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     slider.setScrollWheelEnabled (false);
-    slider.setValue (initialValue, juce::sendNotificationAsync);
+    // The framework's slider starts at 0 and notifies only a change, so a first value of 0 never arrives.
+    firstValueQueued = firstValue == FirstValue::composed && initialValue != 0.0f;
+    slider.setValue (initialValue, firstValueQueued ? juce::sendNotificationAsync : juce::dontSendNotification);
     slider.setColour (juce::Slider::thumbColourId, textColour);
 
     percentLabel.setJustificationType (juce::Justification::centred);
     percentLabel.setFont (juce::Font (13.0f, juce::Font::plain));
     percentLabel.setColour (juce::Label::textColourId, textColour);
+    showPercentage();
 
     addAndMakeVisible (slider);
     addAndMakeVisible (percentLabel);
@@ -24,10 +27,17 @@ ThumbnailWithSlider::ThumbnailWithSlider (float initialValue)
     slider.onValueChange = [this] { onIntensityChanged(); };
 }
 
-ThumbnailWithSlider::~ThumbnailWithSlider() = default;
+ThumbnailWithSlider::~ThumbnailWithSlider()
+{
+    // Deleted before its first value arrived (the row left the view at once): the result does not
+    // show the selection yet, and the slider made when the row comes back composes it.
+    if (firstValueQueued)
+        compositionPending = true;
+}
 
 void ThumbnailWithSlider::onIntensityChanged()
 {
+    firstValueQueued = false;
     const double value = slider.getValue();
     intensity = (float) value / 10.0f;
     showPercentage();
@@ -56,7 +66,8 @@ void ThumbnailWithSlider::composeAndShow()
 
 void ThumbnailWithSlider::composeAtFrame()
 {
-    if (compositionPending)
+    // A first value on its way composes when it arrives.
+    if (compositionPending && ! firstValueQueued)
     {
         // The knob and the percentage reach the screen before the composition takes its time.
         if (auto* peer = getPeer())

@@ -55,7 +55,7 @@ TEST_F (SliderTest, FirstValueArrivesThroughTheMessageQueue)
 {
     intensity = 0.25f;
     ThumbnailWithSlider row (10.0f);
-    EXPECT_TRUE (row.percentLabel.getText().isEmpty());
+    EXPECT_EQ (row.percentLabel.getText(), juce::String ("100%")); // the label shows the value at once
     EXPECT_FLOAT_EQ (intensity, 0.25f);
     EXPECT_FALSE (resultImage.isValid());
 
@@ -66,13 +66,25 @@ TEST_F (SliderTest, FirstValueArrivesThroughTheMessageQueue)
     EXPECT_TRUE (samePixels (resultImage, effectImage));
 }
 
-TEST_F (SliderTest, StartingAtZeroNotifiesNothing)
+TEST_F (SliderTest, StartingAtZeroShowsZeroPercentAndNotifiesNothing)
 {
     intensity = 0.0f;
     ThumbnailWithSlider row (0.0f);
+    EXPECT_EQ (row.percentLabel.getText(), juce::String ("0%"));
     runMessageLoopBriefly();
-    EXPECT_TRUE (row.percentLabel.getText().isEmpty());
+    EXPECT_EQ (row.percentLabel.getText(), juce::String ("0%"));
     EXPECT_FALSE (resultImage.isValid());
+}
+
+TEST_F (SliderTest, ASliderMadeForAValueTheResultShowsNotifiesNothing)
+{
+    intensity = 0.42f;
+    ThumbnailWithSlider row (4.2f, ThumbnailWithSlider::FirstValue::alreadyShown);
+    EXPECT_EQ (row.percentLabel.getText(), juce::String ("42%"));
+    runMessageLoopBriefly();
+    EXPECT_DOUBLE_EQ (row.slider.getValue(), (double) 4.2f);
+    EXPECT_FALSE (resultImage.isValid());
+    EXPECT_FLOAT_EQ (intensity, 0.42f);
 }
 
 TEST_F (SliderTest, ADeletedSliderSendsNothingLater)
