@@ -2,9 +2,9 @@
 """End-to-end test of dragging the strength slider on a camera-sized picture: starts the built
 editor on a private virtual screen, opens a 4000 x 3000 picture through the real file chooser,
 selects an effect, holds the slider's knob and drags it across in bursts of pointer moves as a hand
-makes them. The knob must follow the pointer within a short time after each burst however long a
-composition takes, and after the release the main view must show exactly the composition of the
-last value.
+makes them. The knob must reach the pointer soon after each burst (within 1.5 s plus twice what one
+click on the slider takes to show its picture here), however many moves a burst holds, and after
+the release the main view must show exactly the composition of the last value.
 
 Usage: slider_drag_e2e.py --app build/KelmGlimora --out DIR   (the app's log and pictures go to DIR)
 """
@@ -28,7 +28,7 @@ CORNERS = "0,0 #c84628 3999,0 #3c64c8 0,2999 #50b45a 3999,2999 #dcc8a0"
 ROW_W = 172                             # a list row beside the list's scroll bar
 KNOB_START, KNOB_SPAN = 9 + 12, 130     # in the row: slider at x 9, inset by the knob's size of 12
 KNOB_Y = 90                             # the slider's middle, in the row
-ROW = 1                                 # "Oxford [2]": a strong change of these colours
+ROW = 1                                 # "Oxford [2]": a clear change of these colours
 CLICK = 131                             # where a click on the slider puts the knob first, in the row
 BURSTS = [111, 71, 31]                  # where each burst of pointer moves ends, in the row
 STEP = 1                                # pixels per pointer move within a burst
