@@ -50,7 +50,14 @@ juce::Component* ThumbnailListComponent::refreshComponentForRow (int rowNumber, 
     }
 
     if (existing == nullptr && isRowSelected)
-        return new ThumbnailWithSlider (rowNumber == selectedRow ? intensity * 10.0f : 10.0f);
+    {
+        // The row that is still selected came back into view: its slider is made again at the
+        // strength that the result already shows.
+        if (rowNumber == selectedRow)
+            return new ThumbnailWithSlider (intensity * 10.0f, ThumbnailWithSlider::FirstValue::alreadyShown);
+
+        return new ThumbnailWithSlider (10.0f);
+    }
 
     return existing;
 }

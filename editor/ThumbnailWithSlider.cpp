@@ -2,36 +2,93 @@
 #include "ZoomedImageComponent.h"
 #include "../effects/Effects.h"
 
-ThumbnailWithSlider::ThumbnailWithSlider (float initialValue)
+ThumbnailWithSlider::ThumbnailWithSlider (float initialValue, FirstValue firstValue)
 {
     const juce::Colour textColour (0xff9ea9bd);
 
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     slider.setScrollWheelEnabled (false);
-    slider.setValue (initialValue, juce::sendNotificationAsync);
+    // The framework's slider starts at 0 and notifies only a change, so a first value of 0 never arrives.
+    firstValueQueued = firstValue == FirstValue::composed && initialValue != 0.0f;
+    slider.setValue (initialValue, firstValueQueued ? juce::sendNotificationAsync : juce::dontSendNotification);
     slider.setColour (juce::Slider::thumbColourId, textColour);
 
     percentLabel.setJustificationType (juce::Justification::centred);
     percentLabel.setFont (juce::Font (13.0f, juce::Font::plain));
     percentLabel.setColour (juce::Label::textColourId, textColour);
+    showPercentage();
 
     addAndMakeVisible (slider);
     addAndMakeVisible (percentLabel);
 
+    slider.onDragStart = [this] { knobDragged = true; };
+    slider.onDragEnd = [this] { dragEnded(); };
     slider.onValueChange = [this] { onIntensityChanged(); };
 }
 
-ThumbnailWithSlider::~ThumbnailWithSlider() = default;
+ThumbnailWithSlider::~ThumbnailWithSlider()
+{
+    // Deleted before its first value arrived (the row left the view at once): the result does not
+    // show the selection yet, and the slider made when the row comes back composes it.
+    if (firstValueQueued)
+        compositionPending = true;
+}
 
 void ThumbnailWithSlider::onIntensityChanged()
 {
+    firstValueQueued = false;
     const double value = slider.getValue();
     intensity = (float) value / 10.0f;
-    percentLabel.setText (juce::String ((int) (intensity * 100.0f)) + "%", juce::dontSendNotification);
+    showPercentage();
+
+    // A drag delivers values far faster than a large picture composes: only the newest one is
+    // composed, once per frame, so that the knob and the percentage keep up with the pointer.
+    if (knobDragged)
+        compositionPending = true;
+    else
+        composeAndShow();
+}
+
+void ThumbnailWithSlider::showPercentage()
+{
+    const float strength = (float) slider.getValue() / 10.0f;
+    percentLabel.setText (juce::String ((int) (strength * 100.0f)) + "%", juce::dontSendNotification);
+}
+
+void ThumbnailWithSlider::composeAndShow()
+{
+    compositionPending = false;
     composeResult (intensity);
     mainView->setFullImage (resultImage);
     compareRightView->setFullImage (resultImage);
+}
+
+void ThumbnailWithSlider::composeAtFrame()
+{
+    // A first value on its way composes when it arrives.
+    if (compositionPending && ! firstValueQueued)
+    {
+        // The knob and the percentage reach the screen before the composition takes its time.
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
+
+        composeAndShow();
+    }
+
+    // On X11 the framework can leave pointer events that it has already read from the server
+    // waiting until the window receives something else; a small repaint each frame while the knob
+    // is held keeps them coming, so that a pointer that stops still brings the knob to its place.
+    if (knobDragged)
+        slider.repaint();
+}
+
+void ThumbnailWithSlider::dragEnded()
+{
+    knobDragged = false;
+
+    if (compositionPending)
+        composeAndShow();
 }
 
 void ThumbnailWithSlider::resized()

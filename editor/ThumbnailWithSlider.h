@@ -7,18 +7,35 @@
 class ThumbnailWithSlider : public juce::Component
 {
 public:
-    // The first value is delivered through the message queue, after the list's selection handling.
-    explicit ThumbnailWithSlider (float initialValue);
+    // What the slider's first value does. The percentage shows it from the start in either case.
+    enum class FirstValue
+    {
+        composed,    // a new selection: the value arrives through the message queue, after the
+                     // list's selection handling, and is composed with the new effect picture
+        alreadyShown // the slider of the still selected row made again: the result shows it already
+    };
+
+    explicit ThumbnailWithSlider (float initialValue, FirstValue firstValue = FirstValue::composed);
     ~ThumbnailWithSlider() override;
 
     void resized() override;
 
-    // Strength = slider value / 10; updates the percentage, composes the result and shows it.
+    // Strength = slider value / 10, shown in the percentage at once. The result is composed at
+    // once, or, while the knob is dragged, at the next frame for the newest value.
     void onIntensityChanged();
 
     juce::Slider slider;
     juce::Label percentLabel { "100%", juce::String() };
 
 private:
+    void showPercentage();
+    void composeAndShow();
+    void composeAtFrame();
+    void dragEnded();
+
+    bool knobDragged = false;       // the user holds the knob: values wait for the next frame
+    bool firstValueQueued = false;  // the first value is on its way through the message queue
+    juce::VBlankAttachment frameHook { this, [this] { composeAtFrame(); } };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailWithSlider)
 };

@@ -3,6 +3,7 @@
 
 // Definition order is construction order (and the reverse is destruction order at exit).
 float intensity = 1.0f;
+bool compositionPending = false;
 int selectedRow = -1;
 int displayedEffectNumber = 0;
 bool watermarkEnabled = true;

@@ -24,6 +24,7 @@ extern juce::Image resultImage;   // what the views show and Save writes
 extern juce::Image thumbnailBase; // 150 x 150 square of sourceImage that every thumbnail starts from
 
 extern float intensity;            // effect strength 0..1: the selected row's slider value / 10
+extern bool compositionPending;    // resultImage does not show intensity yet (the slider composes it at its next frame)
 extern int selectedRow;            // list row last reported as selected, -1 when none
 extern int displayedEffectNumber;  // the N of the "Effect: N / 20" label, 0 when none
 extern bool watermarkEnabled;      // draw the watermark into the result (mirrors the Watermark toggle)

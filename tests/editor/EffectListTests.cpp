@@ -56,7 +56,37 @@ protected:
         return canvas;
     }
 
+    ThumbnailWithSlider* sliderOfRow (int row)
+    {
+        return dynamic_cast<ThumbnailWithSlider*> (list->listBox.getComponentForRowNumber (row));
+    }
+
+    // Scrolls the list down until `row` has left the view (its slider goes), then back to the top.
+    void scrollAwayAndBack (int row)
+    {
+        list->listBox.scrollToEnsureRowIsOnscreen (15);
+        ASSERT_EQ (list->listBox.getComponentForRowNumber (row), nullptr);
+        list->listBox.scrollToEnsureRowIsOnscreen (0);
+    }
+
+    // Runs the message loop, with the list in a window of its own, until the result is no longer
+    // the marker picture (at most two seconds).
+    void runFramesUntilComposed (const juce::Image& marker)
+    {
+        for (int i = 0; i < 400 && samePixels (resultImage, marker); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    // Whether the result is what composing the current strength gives (composes once more to see).
+    static bool resultIsTheCompositionOfTheStrength()
+    {
+        const auto shown = resultImage;
+        composeResult (intensity);
+        return samePixels (shown, resultImage);
+    }
+
     std::unique_ptr<ThumbnailListComponent> list;
+    const juce::Image marker = solidImage (40, 30, juce::Colours::magenta);
 };
 
 TEST_F (EffectListTest, ConstructionLoadsTheStartupPictureAndOneThumbnailPerEffect)
@@ -232,7 +262,7 @@ TEST_F (EffectListTest, ANewSelectionReachesTheResultOnlyThroughTheQueuedFirstVa
     ASSERT_NE (slider, nullptr);
     EXPECT_EQ (selectedRow, 1);
     EXPECT_EQ (resultImage.getPixelData(), resultBefore.getPixelData());
-    EXPECT_TRUE (slider->percentLabel.getText().isEmpty());
+    EXPECT_EQ (slider->percentLabel.getText(), juce::String ("100%")); // the label shows the value at once
 
     runMessageLoopBriefly();
 
@@ -287,4 +317,91 @@ TEST_F (EffectListTest, RightPanelPublishesItsLabelAndPlacesLabelAboveList)
     EXPECT_EQ (panel.effectNumberLabel.getBounds(), juce::Rectangle<int> (8, 0, 180, 30));
     EXPECT_EQ (panel.thumbnailList.getBounds(), juce::Rectangle<int> (0, 30, 180, 670));
     EXPECT_EQ (panel.thumbnailList.listBox.getBounds(), juce::Rectangle<int> (0, 0, 180, 670));
+}
+
+namespace
+{
+struct RemadeSliderCase
+{
+    float strength;
+    const char* percent;
+};
+class RemadeSlider : public EffectListTest, public ::testing::WithParamInterface<RemadeSliderCase> {};
+} // namespace
+
+TEST_P (RemadeSlider, TheStillSelectedRowBackInViewShowsItsStrengthAndComposesNothing)
+{
+    const float strength = GetParam().strength;
+    sourceImage = positionCodedImage (40, 30);
+    list->listBox.selectRow (1);
+    runMessageLoopBriefly();
+    ASSERT_NE (sliderOfRow (1), nullptr);
+    sliderOfRow (1)->slider.setValue (strength * 10.0f, juce::sendNotificationSync);
+    ASSERT_FLOAT_EQ (intensity, strength);
+    resultImage = marker.createCopy();
+
+    scrollAwayAndBack (1);
+
+    auto* remade = sliderOfRow (1);
+    ASSERT_NE (remade, nullptr);
+    EXPECT_EQ (remade->percentLabel.getText(), juce::String (GetParam().percent)) << "at once";
+    runMessageLoopBriefly();
+    EXPECT_EQ (remade->percentLabel.getText(), juce::String (GetParam().percent));
+    EXPECT_DOUBLE_EQ (remade->slider.getValue(), (double) (strength * 10.0f));
+    EXPECT_FLOAT_EQ (intensity, strength);
+    EXPECT_TRUE (samePixels (resultImage, marker)) << "nothing changed, so nothing is composed";
+}
+
+INSTANTIATE_TEST_SUITE_P (Strengths, RemadeSlider,
+                          ::testing::Values (RemadeSliderCase { 0.0f, "0%" }, RemadeSliderCase { 0.42f, "42%" },
+                                             RemadeSliderCase { 1.0f, "100%" }));
+
+TEST_F (EffectListTest, ASelectionThatLeftTheViewBeforeItsFirstValueIsComposedWhenItComesBack)
+{
+    sourceImage = positionCodedImage (40, 30);
+    resultImage = marker.createCopy();
+    watermarkEnabled = false;
+    intensity = 0.3f;
+    list->addToDesktop (0);
+    list->setVisible (true);
+
+    list->listBox.selectRow (1);
+    scrollAwayAndBack (1); // before the new slider's first value arrived
+    runFramesUntilComposed (marker);
+
+    ASSERT_FALSE (samePixels (resultImage, marker)) << "the selection never reached the result";
+    ASSERT_NE (sliderOfRow (1), nullptr);
+    EXPECT_EQ (sliderOfRow (1)->percentLabel.getText(), juce::String ("30%"));
+    auto expectedEffect = sourceImage.createCopy();
+    applyEffect (expectedEffect, effectTable[1].first);
+    EXPECT_TRUE (samePixels (effectImage, expectedEffect));
+    EXPECT_TRUE (resultIsTheCompositionOfTheStrength());
+    list->removeFromDesktop();
+}
+
+TEST_F (EffectListTest, ADragCutShortByTheRowLeavingTheViewIsComposedWhenItComesBack)
+{
+    sourceImage = positionCodedImage (40, 30);
+    watermarkEnabled = false;
+    list->addToDesktop (0);
+    list->setVisible (true);
+    list->listBox.selectRow (1);
+    runMessageLoopBriefly();
+    auto* slider = sliderOfRow (1);
+    ASSERT_NE (slider, nullptr);
+    resultImage = marker.createCopy();
+
+    // the knob pressed at 100 % and dragged to about 40 %, then the row leaves the view at once
+    const int right = slider->slider.getWidth() - 12;
+    slider->slider.mouseDown (mouseAt (slider->slider, right, 30));
+    slider->slider.mouseDrag (mouseAt (slider->slider, 12 + (right - 12) * 4 / 10, 30));
+    const float dragged = intensity;
+    ASSERT_LT (dragged, 0.5f);
+    scrollAwayAndBack (1);
+    runFramesUntilComposed (marker);
+
+    ASSERT_FALSE (samePixels (resultImage, marker)) << "the dragged value never reached the result";
+    EXPECT_FLOAT_EQ (intensity, dragged);
+    EXPECT_TRUE (resultIsTheCompositionOfTheStrength());
+    list->removeFromDesktop();
 }

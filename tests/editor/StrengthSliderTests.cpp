@@ -1,5 +1,5 @@
-// The strength slider: its settings, the percentage it shows, and that its first value arrives
-// through the message queue.
+// The strength slider: its settings, the percentage it shows, that its first value arrives
+// through the message queue, and that a drag composes only the newest value once per frame.
 #include "EditorTestSupport.h"
 #include "editor/ThumbnailWithSlider.h"
 #include "editor/ZoomedImageComponent.h"
@@ -55,7 +55,7 @@ TEST_F (SliderTest, FirstValueArrivesThroughTheMessageQueue)
 {
     intensity = 0.25f;
     ThumbnailWithSlider row (10.0f);
-    EXPECT_TRUE (row.percentLabel.getText().isEmpty());
+    EXPECT_EQ (row.percentLabel.getText(), juce::String ("100%")); // the label shows the value at once
     EXPECT_FLOAT_EQ (intensity, 0.25f);
     EXPECT_FALSE (resultImage.isValid());
 
@@ -66,13 +66,25 @@ TEST_F (SliderTest, FirstValueArrivesThroughTheMessageQueue)
     EXPECT_TRUE (samePixels (resultImage, effectImage));
 }
 
-TEST_F (SliderTest, StartingAtZeroNotifiesNothing)
+TEST_F (SliderTest, StartingAtZeroShowsZeroPercentAndNotifiesNothing)
 {
     intensity = 0.0f;
     ThumbnailWithSlider row (0.0f);
+    EXPECT_EQ (row.percentLabel.getText(), juce::String ("0%"));
     runMessageLoopBriefly();
-    EXPECT_TRUE (row.percentLabel.getText().isEmpty());
+    EXPECT_EQ (row.percentLabel.getText(), juce::String ("0%"));
     EXPECT_FALSE (resultImage.isValid());
+}
+
+TEST_F (SliderTest, ASliderMadeForAValueTheResultShowsNotifiesNothing)
+{
+    intensity = 0.42f;
+    ThumbnailWithSlider row (4.2f, ThumbnailWithSlider::FirstValue::alreadyShown);
+    EXPECT_EQ (row.percentLabel.getText(), juce::String ("42%"));
+    runMessageLoopBriefly();
+    EXPECT_DOUBLE_EQ (row.slider.getValue(), (double) 4.2f);
+    EXPECT_FALSE (resultImage.isValid());
+    EXPECT_FLOAT_EQ (intensity, 0.42f);
 }
 
 TEST_F (SliderTest, ADeletedSliderSendsNothingLater)
@@ -99,4 +111,93 @@ TEST_F (SliderTest, SettingsOfSliderAndLabel)
     EXPECT_EQ (row.percentLabel.getJustificationType(), juce::Justification (juce::Justification::centred));
     EXPECT_FLOAT_EQ (row.percentLabel.getFont().getHeight(), 13.0f);
     EXPECT_EQ (row.percentLabel.findColour (juce::Label::textColourId), juce::Colour (0xff9ea9bd));
+}
+
+namespace
+{
+// A slider over a 180 x 180 row, its first value composed, dragged with the knob held: the
+// result is reset to a marker picture that no composition of these pictures gives.
+class SliderDragTest : public SliderTest
+{
+protected:
+    void SetUp() override
+    {
+        SliderTest::SetUp();
+        watermarkEnabled = false;
+        row.setSize (180, 180); // slider (9, 60, 162, 60): values run from x 12 to x 150 in the slider
+        runMessageLoopBriefly();
+        resultImage = marker.createCopy();
+    }
+
+    // The slider's x for a value, and a press and drags there as the mouse delivers them.
+    static int knobX (double value) { return 12 + juce::roundToInt (value / 10.0 * 138.0); }
+    void press (double value) { row.slider.mouseDown (mouseAt (row.slider, knobX (value), 30)); }
+    void dragTo (double value) { row.slider.mouseDrag (mouseAt (row.slider, knobX (value), 30)); }
+    void release (double value) { row.slider.mouseUp (mouseAt (row.slider, knobX (value), 30)); }
+
+    // Whether the result is what composing the current strength gives (composes once more to see).
+    static bool resultIsTheCompositionOfTheStrength()
+    {
+        const auto shown = resultImage;
+        composeResult (intensity);
+        return samePixels (shown, resultImage);
+    }
+
+    bool resultUntouched() const { return samePixels (resultImage, marker); }
+
+    const juce::Image marker = solidImage (60, 40, juce::Colours::magenta);
+    ThumbnailWithSlider row { 5.0f };
+};
+} // namespace
+
+TEST_F (SliderDragTest, DraggedValuesShowAtOnceAndTheReleaseComposesTheLastOne)
+{
+    press (5.0);
+    for (double value : { 4.0, 3.0, 2.0, 7.5 })
+    {
+        dragTo (value);
+        const float strength = (float) row.slider.getValue() / 10.0f;
+        EXPECT_NEAR (row.slider.getValue(), value, 0.05);
+        EXPECT_FLOAT_EQ (intensity, strength);
+        EXPECT_EQ (row.percentLabel.getText(), juce::String ((int) (strength * 100.0f)) + "%");
+        EXPECT_TRUE (resultUntouched()) << "a dragged value is not composed at once";
+    }
+
+    release (7.5);
+
+    EXPECT_FALSE (resultUntouched()) << "the release composes the last value at once";
+    const auto shown = resultImage;
+    EXPECT_TRUE (samePixels (mainView->fullImage, shown));
+    EXPECT_TRUE (samePixels (compareRightView->fullImage, shown));
+    EXPECT_TRUE (resultIsTheCompositionOfTheStrength());
+    EXPECT_NEAR (intensity, 0.75f, 0.005f);
+}
+
+TEST_F (SliderDragTest, InAWindowTheNewestValueIsComposedOnceAtTheNextFrame)
+{
+    row.addToDesktop (0);
+    row.setVisible (true);
+
+    press (5.0);
+    for (double value : { 4.0, 3.0, 2.5 })
+        dragTo (value);
+    EXPECT_TRUE (resultUntouched());
+
+    for (int i = 0; i < 400 && resultUntouched(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    // the first composition after the values is that of the newest one
+    ASSERT_FALSE (resultUntouched()) << "no frame composed the dragged value";
+    EXPECT_TRUE (samePixels (mainView->fullImage, resultImage));
+    EXPECT_TRUE (resultIsTheCompositionOfTheStrength());
+    EXPECT_NEAR (intensity, 0.25f, 0.005f);
+
+    // later frames with the knob still held and the release compose nothing more
+    resultImage = marker.createCopy();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    EXPECT_TRUE (resultUntouched());
+    release (2.5);
+    EXPECT_TRUE (resultUntouched());
+
+    row.removeFromDesktop();
 }

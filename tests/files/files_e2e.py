@@ -74,19 +74,6 @@ class Editor:
                 and colour_close(shot.pixel(cx + 30, cy), BLUE, 16))
 
 
-def choose_file(gui, title, path):
-    """Works the program's file chooser: clicks into its file name field, replaces the name there
-    with the full path, Return fills it in, Return confirms."""
-    chooser = gui.wait_for_window(title, timeout=15)
-    _, _, w, h = gui.window_geometry(chooser)
-    gui.click(chooser, w // 2, h - 64)
-    gui.key("ctrl+a")
-    gui.type_text(path)
-    gui.key("Return")
-    gui.key("Return")
-    gui.wait_until(lambda: not gui.find_windows(title), 10, "the chooser %r did not close" % title)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
@@ -113,7 +100,7 @@ def main():
 
             # A file that holds no picture: the "Invalid Image" box, and the picture stays.
             editor.click(OPEN_ITEM)
-            choose_file(gui, OPEN_TITLE, bad)
+            gui.choose_file(OPEN_TITLE, bad)
             box = gui.wait_for_window("Invalid Image", timeout=10)
             check(bool(box), "a text file named .jpg brings up the \"Invalid Image\" box")
             editor.shot("invalid-image")
@@ -123,7 +110,7 @@ def main():
 
             # The real picture opens and fills the view.
             editor.click(OPEN_ITEM)
-            choose_file(gui, OPEN_TITLE, good)
+            gui.choose_file(OPEN_TITLE, good)
             shown = []
             try:
                 gui.wait_until(lambda: shown.append(editor.shot("opened")) or editor.shows_test_picture(shown[-1]), 10)
@@ -134,7 +121,7 @@ def main():
             # Save into a folder whose name has a dot; the file holds exactly the shown picture.
             target = os.path.join(saved, "result.png")
             editor.click(SAVE_ITEM)
-            choose_file(gui, SAVE_TITLE, target)
+            gui.choose_file(SAVE_TITLE, target)
             try:
                 gui.wait_until(lambda: os.path.exists(target), 10)
             except TimeoutError:

@@ -10,6 +10,7 @@ inline void resetSharedState()
     resultImage = {};
     thumbnailBase = {};
     intensity = 1.0f;
+    compositionPending = false;
     selectedRow = -1;
     displayedEffectNumber = 0;
     watermarkEnabled = true;

@@ -12,6 +12,7 @@ Python 3 standard library only; uses the programs Xvfb, xdotool and ImageMagick 
         gui.wheel(wid, x, y, clicks=+2)          # +: wheel up (button 4), -: wheel down (button 5)
         gui.type_text("hello"); gui.key("Return"); gui.key("ctrl+a")
         shot = gui.screenshot("shot.png", wid)   # whole screen saved; pixels read window-relative
+        part = gui.grab(wid, x, y, w, h)         # only that rectangle, quicker; pixels read window-relative
         shot.pixel(10, 10)                       # -> (r, g, b)
         shot.mean(x0, y0, x1, y1)                # mean colour of the rectangle [x0,x1) x [y0,y1)
         shot.changed_fraction(other, x0, y0, x1, y1, tolerance=24)
@@ -19,6 +20,7 @@ Python 3 standard library only; uses the programs Xvfb, xdotool and ImageMagick 
         gui.find_windows("exact title")          # -> list of window ids, maybe empty
         gui.wait_for_no_window("exact title")    # waits until no such window is shown (a dialog closed)
         gui.wait_until(lambda: ..., timeout=10)  # polls until true; TimeoutError otherwise
+        gui.choose_file("chooser title", path)   # works the program's file chooser to pick path
         status = gui.wait_exit(proc, timeout=10) # exit status; TimeoutError if still running
     # leaving the block stops every process the session started (by pid), then its Xvfb
 
@@ -293,6 +295,18 @@ class GuiSession:
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         return self.load(path, self.window_geometry(wid)[:2] if wid is not None else (0, 0))
 
+    def grab(self, wid, x, y, w, h):
+        """A picture of only the rectangle (x, y, w, h) of the window (window-relative points), a few
+        times quicker than a screenshot; pixel() and friends take window-relative points."""
+        wx, wy, _, _ = self.window_geometry(wid)
+        rgb = subprocess.run(["import", "-display", self.display, "-window", "root",
+                              "-crop", "%dx%d+%d+%d" % (w, h, wx + x, wy + y), "-depth", "8", "rgb:-"],
+                             check=True, env=self.env(), timeout=30,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE).stdout
+        if len(rgb) != w * h * 3:
+            raise RuntimeError("unexpected pixel data size from a grab of %dx%d" % (w, h))
+        return Screenshot(None, w, h, rgb, (-x, -y))
+
     @staticmethod
     def load(path, origin=(0, 0)):
         """Reads a picture file into a Screenshot."""
@@ -304,6 +318,18 @@ class GuiSession:
         if len(rgb) != w * h * 3:
             raise RuntimeError("unexpected pixel data size from %s" % path)
         return Screenshot(path, w, h, rgb, origin)
+
+    def choose_file(self, title, path):
+        """Works the program's file chooser (JUCE's own dialog): clicks into its file name field,
+        replaces the name there with the full path, Return fills it in, Return confirms."""
+        chooser = self.wait_for_window(title, timeout=15)
+        _, _, w, h = self.window_geometry(chooser)
+        self.click(chooser, w // 2, h - 64)
+        self.key("ctrl+a")
+        self.type_text(path)
+        self.key("Return")
+        self.key("Return")
+        self.wait_until(lambda: not self.find_windows(title), 10, "the chooser %r did not close" % title)
 
     def wait_until(self, predicate, timeout=10, what="condition", interval=0.2):
         """Polls predicate until it is true; raises TimeoutError(what) when timeout passes."""
