@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gui_driver import GuiSession, colour_close  # noqa: E402
 from files_e2e import (BORDER, OPEN_ITEM, OPEN_TITLE, SAVE_ITEM, SAVE_TITLE, ABOUT_ITEM, SIDE_PANEL,  # noqa: E402
-                       TITLE, TITLE_HEIGHT, choose_file)
+                       TITLE, TITLE_HEIGHT)
 
 FEEDBACK_ITEM = (90, 487)
 FEEDBACK_TITLE = "Please Send the feedback."
@@ -186,7 +186,7 @@ def items_and_fresh_open(args, home, gradient):
                        10, "three wheel steps did not zoom the start-up picture", interval=0.3)
 
         editor.click(OPEN_ITEM)   # a left click does open the chooser
-        choose_file(gui, OPEN_TITLE, gradient)
+        gui.choose_file(OPEN_TITLE, gradient)
         full = whole(GRADIENT_W, GRADIENT_H)
         diff = editor.wait_for_picture("opened", full)
         check(diff < 4, "the opened picture is shown whole (mean difference %.1f)" % diff)
