@@ -291,7 +291,9 @@ TEST_F (SavingPictures, SavingOntoASymbolicLinkWritesTheFileItPointsToAndKeepsTh
         ASSERT_EQ (::symlink (c.linksTo.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
 
         if (c.chainedLink != nullptr)
+        {
             ASSERT_EQ (::symlink (c.chainedTo.toRawUTF8(), scratch.file (c.chainedLink).getFullPathName().toRawUTF8()), 0);
+        }
 
         ModalBoxAnswerer user;
         ASSERT_EQ (saveResultTo (link), SaveOutcome::written);
@@ -303,7 +305,9 @@ TEST_F (SavingPictures, SavingOntoASymbolicLinkWritesTheFileItPointsToAndKeepsTh
         EXPECT_EQ (readBytes (finalFile), encodePng (resultImage));
 
         if (juce::String (c.what) != "a link to a file not yet there")
+        {
             EXPECT_EQ (statusOf (finalFile).st_mode & 07777, 0600u) << "the permissions of the file pointed to";
+        }
 
         expectedFiles.add (c.link);
         expectedFiles.add (c.finalFile);
