@@ -13,7 +13,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from gui_driver import GuiSession, colour_close  # noqa: E402
+from gui_driver import GuiSession, check, checks_summary, colour_close, could_not_run  # noqa: E402
 
 TITLE = "Kelm Glimora & Effects Beta 1.5.4 [Kelm AI Department]"
 PANEL = (0x1e, 0x1e, 0x1e)
@@ -25,16 +25,6 @@ PICTURE_W, PICTURE_H = 2609, 2431       # the start-up picture
 ROW = 180                               # list rows are as high as the list is wide
 SCROLL_BAR = 8                          # width of the list's vertical scroll bar
 WHEEL_STEP = 0.195                      # JUCE's deltaY for one wheel click under X11
-
-failures = []
-
-
-def check(condition, message):
-    print(("ok    " if condition else "FAIL  ") + message)
-    if not condition:
-        failures.append(message)
-    return condition
-
 
 def distance(a, b):
     return sum((x - y) ** 2 for x, y in zip(a, b)) ** 0.5
@@ -355,14 +345,8 @@ def main():
     try:
         run(args)
     except Exception as e:  # a step that could not run at all
-        failures.append("%s: %s" % (type(e).__name__, e))
-        print("FAIL  " + failures[-1])
-    print("screenshots in " + args.out)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
+        could_not_run(e)
+    return checks_summary(args.out)
 
 
 if __name__ == "__main__":

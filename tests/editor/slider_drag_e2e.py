@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from gui_driver import GuiSession, colour_close  # noqa: E402
+from gui_driver import GuiSession, check, checks_summary, colour_close, could_not_run  # noqa: E402
 from editor_e2e import GLYPH, TITLE, VIEW, Editor, block_mean, corners  # noqa: E402
 
 OPEN_TITLE = "Please select the image you want to load..."
@@ -32,16 +32,6 @@ ROW = 1                                 # "Oxford [2]": a clear change of these 
 CLICK = 131                             # where a click on the slider puts the knob first, in the row
 BURSTS = [111, 71, 31]                  # where each burst of pointer moves ends, in the row
 STEP = 1                                # pixels per pointer move within a burst
-
-failures = []
-
-
-def check(condition, message):
-    print(("ok    " if condition else "FAIL  ") + message, flush=True)
-    if not condition:
-        failures.append(message)
-    return condition
-
 
 def fitted(view):
     """Where a view draws the whole picture: scaled to fit, centred."""
@@ -226,13 +216,8 @@ def main():
             make_picture(picture_path)
             run(args, home, picture_path)
         except Exception as e:  # a step that could not run at all
-            failures.append("%s: %s" % (type(e).__name__, e))
-            print("FAIL  " + failures[-1])
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
+            could_not_run(e)
+    return checks_summary()
 
 
 if __name__ == "__main__":

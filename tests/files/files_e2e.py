@@ -14,7 +14,7 @@ import tempfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from gui_driver import GuiSession, colour_close  # noqa: E402
+from gui_driver import GuiSession, check, checks_summary, colour_close, could_not_run  # noqa: E402
 
 TITLE = "Kelm Glimora & Effects Beta 1.5.4 [Kelm AI Department]"
 OPEN_TITLE = "Please select the image you want to load..."
@@ -24,16 +24,6 @@ OPEN_ITEM, SAVE_ITEM, ABOUT_ITEM = (90, 187), (90, 222), (90, 522)   # content c
 SIDE_PANEL = 180                      # width of each side panel
 RED, BLUE = (210, 40, 30), (30, 60, 220)
 WIDTH, HEIGHT = 40, 30                # the test picture: left half red, right half blue
-
-failures = []
-
-
-def check(condition, message):
-    print(("ok    " if condition else "FAIL  ") + message, flush=True)
-    if not condition:
-        failures.append(message)
-    return condition
-
 
 def test_pixels():
     return [RED if x < WIDTH // 2 else BLUE for y in range(HEIGHT) for x in range(WIDTH)]
@@ -148,11 +138,7 @@ def main():
             check(not gui.find_windows("About"), "OK closes the About box")
             check(bool(gui.find_windows(TITLE)), "the editor is still running")
 
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
+    return checks_summary()
 
 
 if __name__ == "__main__":

@@ -22,7 +22,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gui_driver import GuiSession, colour_close  # noqa: E402
+from gui_driver import GuiSession, check, checks_summary, colour_close, could_not_run  # noqa: E402
 from files_e2e import (BORDER, OPEN_ITEM, OPEN_TITLE, SAVE_ITEM, SAVE_TITLE, ABOUT_ITEM, SIDE_PANEL,  # noqa: E402
                        TITLE, TITLE_HEIGHT)
 
@@ -32,16 +32,6 @@ VIEW = (0x28, 0x28, 0x28)
 GRADIENT_W, GRADIENT_H = 1600, 1200   # the picture opened after zooming: larger than the old view window
 WHEEL_STEP = 0.195                    # JUCE's deltaY for one wheel click under X11
 NOTHING_OPENS_WAIT = 2.0              # seconds a dialog is given to appear before "nothing opened" holds
-
-failures = []
-
-
-def check(condition, message):
-    print(("ok    " if condition else "FAIL  ") + message, flush=True)
-    if not condition:
-        failures.append(message)
-    return condition
-
 
 def gradient_colour(x, y):
     """The colour of picture pixel (x, y): red grows to the right, green downwards."""
@@ -266,12 +256,7 @@ def main():
             except Exception as e:  # a step that could not run at all
                 check(False, "%s: %s: %s" % (step.__name__, type(e).__name__, e))
 
-    print("screenshots in " + args.out)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
+    return checks_summary(args.out)
 
 
 if __name__ == "__main__":

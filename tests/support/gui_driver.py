@@ -25,6 +25,9 @@ Python 3 standard library only; uses the programs Xvfb, xdotool and ImageMagick 
     # leaving the block stops every process the session started (by pid), then its Xvfb
 
 Helpers: colour_close(a, b, tolerance) compares two colours channel by channel.
+Checks: check(condition, message) prints one check as it is made and remembers a failure;
+could_not_run(error) counts a step that could not run at all as failed; checks_summary(out) prints
+the outcome and returns the script's exit status.
 Everything the session starts gets SIGTERM (then SIGKILL) when the session closes, when the
 Python process exits, and (through PR_SET_PDEATHSIG) when the test process itself is killed.
 """
@@ -36,7 +39,7 @@ import signal
 import subprocess
 import time
 
-__all__ = ["GuiSession", "Screenshot", "colour_close"]
+__all__ = ["GuiSession", "Screenshot", "colour_close", "check", "could_not_run", "checks_summary"]
 
 _PR_SET_PDEATHSIG = 1
 
@@ -340,3 +343,28 @@ class GuiSession:
             if time.monotonic() >= deadline:
                 raise TimeoutError(what)
             time.sleep(interval)
+
+
+# The checks of the one end-to-end script this process runs.
+failures = []
+
+
+def check(condition, message):
+    print(("ok    " if condition else "FAIL  ") + message, flush=True)
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def could_not_run(error):
+    check(False, "%s: %s" % (type(error).__name__, error))
+
+
+def checks_summary(screenshots=None):
+    if screenshots:
+        print("screenshots in " + screenshots)
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("all checks passed")
+    return 0
