@@ -17,15 +17,14 @@
 #include "editor/MainComponent.h"
 #include "editor/ThumbnailWithSlider.h"
 #include "effects/Effects.h"
+#include "MedianTime.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 namespace
@@ -34,21 +33,6 @@ constexpr int photoWidth = 6000;
 constexpr int photoHeight = 4000;
 constexpr int contentWidth = 998; // the window's content at its initial size on a 1920 x 1080 screen
 constexpr int contentHeight = 674;
-
-double medianMilliseconds (int repetitions, const std::function<void()>& work)
-{
-    std::vector<double> times;
-
-    for (int i = 0; i < repetitions; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-    }
-
-    std::sort (times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Pseudo-random numbers for the noise: cheap and the same on every run.
 struct NoiseSource

@@ -19,6 +19,7 @@
 #include "editor/ZoomedImageComponent.h"
 #include "effects/Effects.h"
 #include "effects/PictureMemory.h"
+#include "MedianTime.h"
 
 #include <opencv2/core/utility.hpp>
 
@@ -34,22 +35,6 @@
 namespace
 {
 constexpr int repeats = 15;
-
-template <class Work>
-double medianMilliseconds (Work&& work)
-{
-    std::vector<double> times;
-
-    for (int i = 0; i < repeats; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-    }
-
-    std::sort (times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // The start-up picture scaled to the given size: photographic content, not a flat colour.
 juce::Image photo (int width, int height, juce::Image::PixelFormat format)
@@ -72,10 +57,10 @@ void compareCopies (juce::Image::PixelFormat format, const char* formatName)
     const auto bytes = pixelBytes (native);
 
     std::vector<juce::uint8> from (bytes, 1), to (bytes, 2); // both touched
-    const auto warmCopy = medianMilliseconds ([&] { std::memcpy (to.data(), from.data(), bytes); });
+    const auto warmCopy = medianMilliseconds (repeats, [&] { std::memcpy (to.data(), from.data(), bytes); });
 
-    const auto nativeCopy = medianMilliseconds ([&] { auto copy = native.createCopy(); });
-    const auto reusedCopy = medianMilliseconds ([&] { auto copy = inPictureMemory.createCopy(); });
+    const auto nativeCopy = medianMilliseconds (repeats, [&] { auto copy = native.createCopy(); });
+    const auto reusedCopy = medianMilliseconds (repeats, [&] { auto copy = inPictureMemory.createCopy(); });
 
     // A copy of the other size first drops the held blocks of this size.
     std::vector<double> freshTimes;

@@ -6,14 +6,13 @@ Usage: editor_e2e.py --app build/KelmGlimora --startup-picture resources/Startup
 The screenshots are kept in DIR.
 """
 
-import argparse
 import os
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from gui_driver import GuiSession, check, checks_summary, colour_close, could_not_run  # noqa: E402
+from gui_driver import GuiSession, check, checks_summary, colour_close, could_not_run, script_arguments  # noqa: E402
 
 TITLE = "Kelm Glimora & Effects Beta 1.5.4 [Kelm AI Department]"
 PANEL = (0x1e, 0x1e, 0x1e)
@@ -180,7 +179,6 @@ def watermark_rect(view):
 
 
 def run(args):
-    os.makedirs(args.out, exist_ok=True)
     home = tempfile.mkdtemp(prefix="kelm-e2e-home-")
     with GuiSession() as gui:
         proc = gui.start([args.app], env={"HOME": home}, log_path=os.path.join(args.out, "editor.log"))
@@ -337,11 +335,7 @@ def fmt(c):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--startup-picture", required=True)
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
+    args = script_arguments("--startup-picture")
     try:
         run(args)
     except Exception as e:  # a step that could not run at all

@@ -9,7 +9,6 @@ the release the main view must show exactly the composition of the last value.
 Usage: slider_drag_e2e.py --app build/KelmGlimora --out DIR   (the app's log and pictures go to DIR)
 """
 
-import argparse
 import os
 import subprocess
 import sys
@@ -17,7 +16,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from gui_driver import GuiSession, check, checks_summary, colour_close, could_not_run  # noqa: E402
+from gui_driver import (GuiSession, check, checks_summary, colour_close, could_not_run,  # noqa: E402
+                        home_with_pictures, script_arguments)
 from editor_e2e import GLYPH, TITLE, VIEW, Editor, block_mean, corners  # noqa: E402
 
 OPEN_TITLE = "Please select the image you want to load..."
@@ -203,15 +203,10 @@ def run(args, home, picture_path):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
-    os.makedirs(args.out, exist_ok=True)
+    args = script_arguments()
     with tempfile.TemporaryDirectory() as tmp:
-        home = os.path.join(tmp, "home")
-        os.makedirs(os.path.join(home, "Pictures"))
-        picture_path = os.path.join(home, "Pictures", "camera.jpg")
+        home, pictures = home_with_pictures(tmp)
+        picture_path = os.path.join(pictures, "camera.jpg")
         try:
             make_picture(picture_path)
             run(args, home, picture_path)

@@ -6,7 +6,6 @@ keystrokes, and checks what the window shows and the file that Save writes.
 Usage: files_e2e.py --app build/KelmGlimora --out DIR   (screenshots and the app's log go to DIR)
 """
 
-import argparse
 import os
 import struct
 import sys
@@ -14,7 +13,8 @@ import tempfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from gui_driver import GuiSession, check, checks_summary, colour_close, could_not_run  # noqa: E402
+from gui_driver import (GuiSession, check, checks_summary, colour_close, could_not_run,  # noqa: E402
+                        home_with_pictures, script_arguments)
 
 TITLE = "Kelm Glimora & Effects Beta 1.5.4 [Kelm AI Department]"
 OPEN_TITLE = "Please select the image you want to load..."
@@ -65,17 +65,11 @@ class Editor:
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
-    os.makedirs(args.out, exist_ok=True)
+    args = script_arguments()
 
     with tempfile.TemporaryDirectory() as tmp:
-        home = os.path.join(tmp, "home")
-        pictures = os.path.join(home, "Pictures")
+        home, pictures = home_with_pictures(tmp)
         saved = os.path.join(tmp, "saved.pictures")
-        os.makedirs(pictures)
         os.makedirs(saved)
         good = os.path.join(pictures, "halves.png")
         bad = os.path.join(pictures, "notes.jpg")

@@ -12,7 +12,6 @@ editor on private virtual screens and drives it with real mouse events and its r
 Usage: items_and_fresh_open_e2e.py --app build/KelmGlimora --out DIR   (screenshots and logs in DIR)
 """
 
-import argparse
 import os
 import struct
 import sys
@@ -22,7 +21,8 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gui_driver import GuiSession, check, checks_summary, colour_close, could_not_run  # noqa: E402
+from gui_driver import (GuiSession, check, checks_summary, colour_close, could_not_run,  # noqa: E402
+                        home_with_pictures, script_arguments)
 from files_e2e import (BORDER, OPEN_ITEM, OPEN_TITLE, SAVE_ITEM, SAVE_TITLE, ABOUT_ITEM, SIDE_PANEL,  # noqa: E402
                        TITLE, TITLE_HEIGHT)
 
@@ -238,16 +238,10 @@ def window_on_a_small_screen(args, home, gradient):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
-    os.makedirs(args.out, exist_ok=True)
+    args = script_arguments()
 
     with tempfile.TemporaryDirectory() as tmp:
-        home = os.path.join(tmp, "home")
-        pictures = os.path.join(home, "Pictures")
-        os.makedirs(pictures)
+        home, pictures = home_with_pictures(tmp)
         gradient = os.path.join(pictures, "gradient.png")
         write_gradient_png(gradient)
         for step in (items_and_fresh_open, window_on_a_small_screen):

@@ -25,6 +25,8 @@ Python 3 standard library only; uses the programs Xvfb, xdotool and ImageMagick 
     # leaving the block stops every process the session started (by pid), then its Xvfb
 
 Helpers: colour_close(a, b, tolerance) compares two colours channel by channel.
+Scripts: script_arguments(*options) reads --app, --out (made if missing) and further required
+options; home_with_pictures(folder) makes a home folder with an empty Pictures folder.
 Checks: check(condition, message) prints one check as it is made and remembers a failure;
 could_not_run(error) counts a step that could not run at all as failed; checks_summary(out) prints
 the outcome and returns the script's exit status.
@@ -32,6 +34,7 @@ Everything the session starts gets SIGTERM (then SIGKILL) when the session close
 Python process exits, and (through PR_SET_PDEATHSIG) when the test process itself is killed.
 """
 
+import argparse
 import atexit
 import ctypes
 import os
@@ -39,7 +42,8 @@ import signal
 import subprocess
 import time
 
-__all__ = ["GuiSession", "Screenshot", "colour_close", "check", "could_not_run", "checks_summary"]
+__all__ = ["GuiSession", "Screenshot", "colour_close", "check", "could_not_run", "checks_summary",
+           "script_arguments", "home_with_pictures"]
 
 _PR_SET_PDEATHSIG = 1
 
@@ -343,6 +347,22 @@ class GuiSession:
             if time.monotonic() >= deadline:
                 raise TimeoutError(what)
             time.sleep(interval)
+
+
+def script_arguments(*options):
+    parser = argparse.ArgumentParser()
+    for option in ("--app",) + options + ("--out",):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    return args
+
+
+def home_with_pictures(folder):
+    home = os.path.join(folder, "home")
+    pictures = os.path.join(home, "Pictures")
+    os.makedirs(pictures)
+    return home, pictures
 
 
 # The checks of the one end-to-end script this process runs.
