@@ -1,6 +1,6 @@
 #include "PictureDecoding.h"
 #include "FormatDecoders.h"
-#include "../effects/PictureMemory.h"
+#include "pictures/PictureMemory.h"
 
 #include <limits>
 #include <new>

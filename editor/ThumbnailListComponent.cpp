@@ -2,7 +2,7 @@
 #include "EffectLabelText.h"
 #include "ThumbnailWithSlider.h"
 #include "../effects/Effects.h"
-#include "../effects/PictureMemory.h"
+#include "pictures/PictureMemory.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Effects 0 to 11: per-channel linear maps, 3 x 3 colour matrices with offsets and the two
 // scaled products of effect 6, all in double precision and evaluated left to right.
 #include "ColourKernels.h"
-#include "RowBands.h"
+#include "pictures/RowBands.h"
 
 #include <algorithm>
 

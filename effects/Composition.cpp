@@ -1,7 +1,7 @@
 // composeResult and makeThumbnailBase: the two shared pictures built from the source picture.
 #include "Effects.h"
 #include "OpacityBlend.h"
-#include "RowBands.h"
+#include "pictures/RowBands.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // grey over the blurred inverse, written back into the picture as opaque grey (or through a curve set).
 #include "Effects.h"
 #include "ColourKernels.h"
-#include "RowBands.h"
+#include "pictures/RowBands.h"
 
 #include <opencv2/imgproc.hpp>
 

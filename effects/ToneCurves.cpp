@@ -1,7 +1,7 @@
 // Tone curves: the two curve shapes, the four curve sets and applyToneCurves.
 #include "Effects.h"
 #include "ColourKernels.h"
-#include "RowBands.h"
+#include "pictures/RowBands.h"
 
 #include <cmath>
 #include <cstring>

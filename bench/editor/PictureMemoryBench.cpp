@@ -18,7 +18,7 @@
 #include "editor/MainComponent.h"
 #include "editor/ZoomedImageComponent.h"
 #include "effects/Effects.h"
-#include "effects/PictureMemory.h"
+#include "pictures/PictureMemory.h"
 #include "MedianTime.h"
 
 #include <opencv2/core/utility.hpp>

@@ -4,7 +4,7 @@
 #include "SharedStateGuard.h"
 #include "TestPictures.h"
 
-#include "effects/PictureMemory.h"
+#include "pictures/PictureMemory.h"
 
 #include <cstring>
 #include <functional>

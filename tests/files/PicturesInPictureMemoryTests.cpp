@@ -6,7 +6,7 @@
 
 #include "editor/ImageFileActions.h"
 #include "codecs/PictureDecoding.h"
-#include "effects/PictureMemory.h"
+#include "pictures/PictureMemory.h"
 
 #include <functional>
 
