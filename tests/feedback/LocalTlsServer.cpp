@@ -1,5 +1,7 @@
 #include "LocalTlsServer.h"
 
+#include "../support/UniqueTempFolder.h"
+
 #include <gnutls/gnutls.h>
 
 #include <cstdlib>
@@ -30,8 +32,7 @@ struct LocalTlsServer::Credentials
 
 LocalTlsServer::LocalTlsServer()
     : juce::Thread ("local tls server"),
-      certificateFolder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("local-tls-server", "", false))
+      certificateFolder (makeUniqueTempFolder ("local-tls-server"))
 {
     // The server is always reached directly, never through a proxy the environment may name.
     setenv ("no_proxy", "127.0.0.1", 1);
@@ -55,12 +56,19 @@ LocalTlsServer::~LocalTlsServer()
     signalThreadShouldExit();
     stopThread (20000);
     listener.close();
-    certificateFolder.deleteRecursively();
+
+    if (certificateFolder.isDirectory())
+        certificateFolder.deleteRecursively();
 }
 
 bool LocalTlsServer::makeCertificate()
 {
-    certificateFolder.createDirectory();
+    if (! certificateFolder.isDirectory())
+    {
+        setupProblem = "cannot make a private temporary folder";
+        return false;
+    }
+
     const auto certificateFile = certificateFolder.getChildFile ("certificate.pem");
     const auto keyFile = certificateFolder.getChildFile ("key.pem");
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """End-to-end test of the feedback dialog in the real program.
 
-Starts a test copy of the editor (its feedback goes to http://127.0.0.1:<port>) on a private Xvfb
-screen, opens the dialog with a click on the Feedback item, types the three fields, presses Send
-and checks the request that arrives at a small HTTP server of this script's own (bound to
-127.0.0.1 only, stopped at the end). Then opens the dialog again and leaves it with Escape, which
+Starts a test copy of the editor (its feedback goes to http://127.0.0.1:<port>, the free port this
+script's server was given, handed over in KELM_TEST_FEEDBACK_PORT) on a private Xvfb screen, opens
+the dialog with a click on the Feedback item, types the three fields, presses Send and checks the
+request that arrives at a small HTTP server of this script's own (bound to 127.0.0.1 only, stopped
+at the end). Then opens the dialog again and leaves it with Escape, which
 must send nothing. Exit status 0 on success.
 """
 
@@ -147,18 +148,19 @@ def check(condition, what):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
-    parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--app-id", required=True)
     parser.add_argument("--work-dir", required=True)
     args = parser.parse_args()
     os.makedirs(args.work_dir, exist_ok=True)
 
-    server = RecordingServer(args.port)
+    server = RecordingServer(0)
+    port = server.server_address[1]
     serving = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1})
     serving.start()
     try:
         with GuiSession() as gui:
-            env = {"HOME": args.work_dir, "no_proxy": "127.0.0.1", "NO_PROXY": "127.0.0.1"}
+            env = {"HOME": args.work_dir, "no_proxy": "127.0.0.1", "NO_PROXY": "127.0.0.1",
+                   "KELM_TEST_FEEDBACK_PORT": str(port)}
             gui.start([args.app], env=env, log_path=os.path.join(args.work_dir, "app.log"))
             main_wid = gui.wait_for_window(MAIN_TITLE, timeout=60)
             time.sleep(1.0)  # let the window finish its first layout and paint

@@ -1,16 +1,19 @@
 #include "PictureFiles.h"
 
+#include "../support/UniqueTempFolder.h"
+
 #include <cstdlib>
 
 ScratchFolder::ScratchFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("picture-files-test", "", false))
+    : folder (makeUniqueTempFolder ("picture-files-test"))
 {
-    folder.createDirectory();
 }
 
 ScratchFolder::~ScratchFolder()
 {
+    if (! folder.isDirectory())
+        return;
+
     // A test may have made a sub-folder read-only; make everything writable again first.
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findDirectories))
         entry.getFile().setReadOnly (false, false);
