@@ -64,6 +64,9 @@ juce::Component* ThumbnailListComponent::refreshComponentForRow (int rowNumber, 
 
 void ThumbnailListComponent::selectedRowsChanged (int lastRowSelected)
 {
+    // A strength still waiting to be composed was the previous row's: the new row's slider composes
+    // its own first value with the new effect picture, and without a selection there is nothing to show.
+    compositionPending = false;
     selectedRow = lastRowSelected;
 
     if (! isTableRow (lastRowSelected))

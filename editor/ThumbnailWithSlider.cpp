@@ -29,8 +29,15 @@ ThumbnailWithSlider::ThumbnailWithSlider (float initialValue, FirstValue firstVa
 
 ThumbnailWithSlider::~ThumbnailWithSlider()
 {
-    // Deleted before its first value arrived (the row left the view at once): the result does not
-    // show the selection yet, and the slider made when the row comes back composes it.
+    // The framework's slider ends a drag that is still in progress (the knob held while the window
+    // closes or the row goes) from its own destructor, after this one: by then the views and this
+    // object may be gone, so nothing of this object runs any more. A value that was waiting for the
+    // next frame stays waiting, as does a first value that never arrived (the row left the view at
+    // once): the slider made when the row comes back composes it, and a new selection drops it.
+    slider.onDragStart = nullptr;
+    slider.onDragEnd = nullptr;
+    slider.onValueChange = nullptr;
+
     if (firstValueQueued)
         compositionPending = true;
 }

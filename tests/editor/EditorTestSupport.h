@@ -83,6 +83,22 @@ inline void runMessageLoopBriefly()
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }
 
+// Runs the message loop (queued notifications, frames of windows on screen) until the result is
+// no longer the marker picture, at most two seconds.
+inline void runFramesUntilComposed (const juce::Image& marker)
+{
+    for (int i = 0; i < 400 && samePixels (resultImage, marker); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+// Whether the result is what composing the current strength gives (composes once more to see).
+inline bool resultIsTheCompositionOfTheStrength()
+{
+    const auto shown = resultImage;
+    composeResult (intensity);
+    return samePixels (shown, resultImage);
+}
+
 // Fixture that starts every test from the program's initial shared state.
 class SharedStateTest : public ::testing::Test
 {

@@ -69,22 +69,6 @@ protected:
         list->listBox.scrollToEnsureRowIsOnscreen (0);
     }
 
-    // Runs the message loop, with the list in a window of its own, until the result is no longer
-    // the marker picture (at most two seconds).
-    void runFramesUntilComposed (const juce::Image& marker)
-    {
-        for (int i = 0; i < 400 && samePixels (resultImage, marker); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    // Whether the result is what composing the current strength gives (composes once more to see).
-    static bool resultIsTheCompositionOfTheStrength()
-    {
-        const auto shown = resultImage;
-        composeResult (intensity);
-        return samePixels (shown, resultImage);
-    }
-
     std::unique_ptr<ThumbnailListComponent> list;
     const juce::Image marker = solidImage (40, 30, juce::Colours::magenta);
 };

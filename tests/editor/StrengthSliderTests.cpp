@@ -135,14 +135,6 @@ protected:
     void dragTo (double value) { row.slider.mouseDrag (mouseAt (row.slider, knobX (value), 30)); }
     void release (double value) { row.slider.mouseUp (mouseAt (row.slider, knobX (value), 30)); }
 
-    // Whether the result is what composing the current strength gives (composes once more to see).
-    static bool resultIsTheCompositionOfTheStrength()
-    {
-        const auto shown = resultImage;
-        composeResult (intensity);
-        return samePixels (shown, resultImage);
-    }
-
     bool resultUntouched() const { return samePixels (resultImage, marker); }
 
     const juce::Image marker = solidImage (60, 40, juce::Colours::magenta);
@@ -183,8 +175,7 @@ TEST_F (SliderDragTest, InAWindowTheNewestValueIsComposedOnceAtTheNextFrame)
         dragTo (value);
     EXPECT_TRUE (resultUntouched());
 
-    for (int i = 0; i < 400 && resultUntouched(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    runFramesUntilComposed (marker);
 
     // the first composition after the values is that of the newest one
     ASSERT_FALSE (resultUntouched()) << "no frame composed the dragged value";
