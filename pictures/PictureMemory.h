@@ -28,7 +28,8 @@
 // std::bad_alloc, as `new` does and as JUCE's HeapBlock does when asked to throw (JUCE's own
 // software images keep a null pixel pointer instead, which the first drawing then dereferences).
 // So juce::Image's constructors, createCopy, rescaled, convertedToFormat and drawing into a copy
-// either give a whole picture or throw, and whoever asks for a picture catches std::bad_alloc.
+// either give a whole picture or throw, and whoever asks for a picture catches std::bad_alloc
+// (ranWithinMemory in WithinMemory.h runs a step and says whether memory sufficed).
 //
 // Pictures may be made and released on any thread.
 
