@@ -17,7 +17,8 @@ DecodedPicture decodeJpeg (const unsigned char* data, std::size_t numBytes, juce
 DecodedPicture decodePng (const unsigned char* data, std::size_t numBytes, juce::int64 pixelLimit);
 DecodedPicture decodeGif (const unsigned char* data, std::size_t numBytes, juce::int64 pixelLimit);
 
-// A blank picture of the given format and size, or a null image when its pixels cannot be allocated.
+// A blank picture of the given format and size in picture memory; throws std::bad_alloc when its
+// pixels cannot be had.
 juce::Image allocatePicture (juce::Image::PixelFormat format, int width, int height);
 
 // Whether a picture of this size may be allocated: Refusal::none when it may, tooLarge beyond the

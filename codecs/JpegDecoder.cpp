@@ -191,6 +191,13 @@ bool readScanlines (jpeg_decompress_struct& info, JpegErrorTrap& trap,
 
     return jpeg_finish_decompress (&info) != 0;
 }
+// The refusal after libjpeg stopped: its own memory running out, or anything else wrong.
+DecodedPicture refusedAfterError (const jpeg_decompress_struct& info)
+{
+    const bool outOfMemory = info.err->msg_code == JERR_OUT_OF_MEMORY;
+    return PictureDecoders::refused (outOfMemory ? DecodedPicture::Refusal::outOfMemory
+                                                 : DecodedPicture::Refusal::unreadable);
+}
 } // namespace
 
 namespace PictureDecoders
@@ -209,7 +216,7 @@ DecodedPicture decodeJpeg (const unsigned char* data, std::size_t numBytes, juce
     auto& info = decompressor.info;
 
     if (! decompressor.created || ! startDecompression (info, decompressor.trap, data, numBytes))
-        return refused (DecodedPicture::Refusal::unreadable);
+        return refusedAfterError (info);
 
     const auto size = checkSize (info.output_width, info.output_height, pixelLimit);
 
@@ -217,14 +224,10 @@ DecodedPicture decodeJpeg (const unsigned char* data, std::size_t numBytes, juce
         return refused (size);
 
     if (! beginScanlines (info, decompressor.trap))
-        return refused (DecodedPicture::Refusal::unreadable);
+        return refusedAfterError (info);
 
     juce::Image decoded = allocatePicture (juce::Image::RGB, (int) info.output_width, (int) info.output_height);
-    juce::HeapBlock<JSAMPLE> rowBuffer ((size_t) info.output_width * 3);
-
-    if (decoded.isNull() || rowBuffer == nullptr)
-        return refused (DecodedPicture::Refusal::unreadable);
-
+    juce::HeapBlock<JSAMPLE, true> rowBuffer ((size_t) info.output_width * 3);
     bool complete = false;
 
     {
@@ -232,6 +235,6 @@ DecodedPicture decodeJpeg (const unsigned char* data, std::size_t numBytes, juce
         complete = readScanlines (info, decompressor.trap, pixels, rowBuffer.get());
     }
 
-    return complete ? accepted (decoded) : refused (DecodedPicture::Refusal::unreadable);
+    return complete ? accepted (decoded) : refusedAfterError (info);
 }
 } // namespace PictureDecoders

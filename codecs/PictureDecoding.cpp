@@ -20,9 +20,7 @@ DecodedPicture::Refusal checkSize (juce::int64 width, juce::int64 height, juce::
 
 juce::Image allocatePicture (juce::Image::PixelFormat format, int width, int height)
 {
-    juce::Image picture (format, width, height, false, PictureImageType());
-    const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
-    return pixels.data != nullptr ? picture : juce::Image();
+    return juce::Image (format, width, height, false, PictureImageType());
 }
 
 DecodedPicture accepted (const juce::Image& picture)
@@ -61,8 +59,9 @@ DecodedPicture decodePictureWithReason (const void* data, std::size_t numBytes, 
     }
     catch (const std::bad_alloc&)
     {
-        // A picture within the limits that still does not fit in memory is refused like a broken
-        // one; each decoder has released what it held on the way out.
+        // A picture within the limits that still does not fit in memory; each decoder has
+        // released what it held on the way out.
+        return refused (DecodedPicture::Refusal::outOfMemory);
     }
 
     return {};
@@ -99,7 +98,7 @@ DecodedPicture loadPictureFile (const juce::File& file)
     }
     catch (const std::bad_alloc&)
     {
-        return {}; // no memory left for the file's bytes
+        return PictureDecoders::refused (DecodedPicture::Refusal::outOfMemory); // no room for the file's bytes
     }
 
     if (stream.read (bytes.getData(), (int) size) != (int) size)

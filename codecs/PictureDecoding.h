@@ -5,6 +5,8 @@
 // frame). Every decoder checks the picture's size from its header before it allocates anything,
 // and refuses truncated or corrupt data instead of returning a half-decoded picture. A refused
 // picture comes back as a null image with the reason; nothing here throws, asserts or aborts.
+// Memory that runs out while a picture within the limits is read (its pixels, the file's bytes,
+// or the libraries' own buffers) is a reason of its own: the file may be fine.
 //
 // The pixel layout matches what the editor's effects expect: JPEG gives an RGB picture; PNG gives
 // ARGB when the file has an alpha channel or a transparent colour, otherwise RGB; GIF gives ARGB
@@ -23,7 +25,8 @@ struct DecodedPicture
     {
         none,      // `picture` holds the picture
         tooLarge,  // a picture (or file) beyond the size limits, refused before it was decoded
-        unreadable // not a picture, or a broken, truncated or hostile one
+        unreadable, // not a picture, or a broken, truncated or hostile one
+        outOfMemory // memory ran out while the picture was read; everything held for it is released
     };
 
     juce::Image picture;

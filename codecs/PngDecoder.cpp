@@ -30,8 +30,12 @@ void readFromMemory (png_structp png, png_bytep dest, png_size_t length)
     source->position += length;
 }
 
-[[noreturn]] void onError (png_structp png, png_const_charp)
+// libpng's words when its own allocation or zlib's fails: "Out of memory", "insufficient memory".
+[[noreturn]] void onError (png_structp png, png_const_charp message)
 {
+    if (auto* ranOutOfMemory = static_cast<bool*> (png_get_error_ptr (png)))
+        *ranOutOfMemory = juce::String (message).containsIgnoreCase ("memory");
+
     png_longjmp (png, 1);
 }
 
@@ -98,7 +102,7 @@ class PngReadStructs
 {
 public:
     PngReadStructs()
-        : png (png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning)),
+        : png (png_create_read_struct (PNG_LIBPNG_VER_STRING, &ranOutOfMemory, onError, onWarning)),
           info (png != nullptr ? png_create_info_struct (png) : nullptr)
     {
     }
@@ -112,6 +116,13 @@ public:
     PngReadStructs (const PngReadStructs&) = delete;
     PngReadStructs& operator= (const PngReadStructs&) = delete;
 
+    // Why libpng stopped, when it did: its own memory ran out (set before the jump back).
+    DecodedPicture::Refusal refusal() const
+    {
+        return ranOutOfMemory ? DecodedPicture::Refusal::outOfMemory : DecodedPicture::Refusal::unreadable;
+    }
+
+    bool ranOutOfMemory = false;
     png_structp png;
     png_infop info;
 };
@@ -165,7 +176,7 @@ DecodedPicture decodePng (const unsigned char* data, std::size_t numBytes, juce:
     PngReadStructs structs;
 
     if (structs.png == nullptr || structs.info == nullptr)
-        return refused (DecodedPicture::Refusal::unreadable);
+        return refused (DecodedPicture::Refusal::outOfMemory); // creating them only allocates
 
     PngSource source { data, numBytes, 0 };
     png_set_read_fn (structs.png, &source, readFromMemory);
@@ -176,7 +187,7 @@ DecodedPicture decodePng (const unsigned char* data, std::size_t numBytes, juce:
     PngHeader header;
 
     if (! readHeader (structs.png, structs.info, header))
-        return refused (DecodedPicture::Refusal::unreadable);
+        return refused (structs.refusal());
 
     const auto size = checkSize (header.width, header.height, pixelLimit);
 
@@ -184,7 +195,7 @@ DecodedPicture decodePng (const unsigned char* data, std::size_t numBytes, juce:
         return refused (size);
 
     if (! setUpConversion (structs.png, structs.info, header))
-        return refused (DecodedPicture::Refusal::unreadable);
+        return refused (structs.refusal());
 
     const auto rowBytes = (std::size_t) header.width * 4;
     std::vector<png_byte> rgba (rowBytes * header.height);
@@ -194,7 +205,7 @@ DecodedPicture decodePng (const unsigned char* data, std::size_t numBytes, juce:
         rows[y] = rgba.data() + y * rowBytes;
 
     if (! readPixels (structs.png, structs.info, rows.data()))
-        return refused (DecodedPicture::Refusal::unreadable);
+        return refused (structs.refusal());
 
     return accepted (toPicture (header, rgba));
 }

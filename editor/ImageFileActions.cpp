@@ -7,6 +7,9 @@
 
 #include "../codecs/PictureDecoding.h"
 #include "../effects/Effects.h"
+#include "pictures/WithinMemory.h"
+
+#include <array>
 
 static_assert (PictureLimits::maxPixels == 100'000'000 && PictureLimits::maxSide == 65535,
                "the message for a picture that is too large names these limits");
@@ -39,38 +42,88 @@ void showMessage (const juce::String& title, const juce::String& message)
 }
 
 // A new picture starts every view as at start-up: the zoom and view window of the old picture,
-// measured in its pixels, mean nothing for the new one.
-void showWholePictureIn (ZoomedImageComponent* view)
+// measured in its pixels, mean nothing for the new one. `copy` is the view's own copy of it.
+void showWholePictureIn (ZoomedImageComponent* view, const juce::Image& copy)
 {
     if (view == nullptr)
         return;
 
     view->startAfresh();
-    view->setFullImage (sourceImage);
     cropRect = {};
-    view->setImage (view->fullImage);
+    view->keepAndShow (copy, copy);
 }
 
-void makeSourcePicture (const juce::Image& picture)
+// The shared pictures that Open replaces.
+struct SharedPictures
 {
+    juce::Image source, effect, result, thumbnailSource;
+
+    static SharedPictures current() { return { sourceImage, effectImage, resultImage, thumbnailBase }; }
+
+    void restore() const
+    {
+        sourceImage = source;
+        effectImage = effect;
+        resultImage = result;
+        thumbnailBase = thumbnailSource;
+    }
+};
+
+// Makes `picture` the source picture and starts everything over from it. Every new picture (the
+// effect and result copies, the views' copies, the thumbnail source and the thumbnails) is made
+// before anything the user sees changes: when memory runs out on the way, everything stays as it
+// was and the answer is false.
+bool makeSourcePicture (const juce::Image& picture)
+{
+    const auto before = SharedPictures::current();
+    std::array<juce::Image, 3> viewCopies;
+
+    const bool made = ranWithinMemory ([&]
+    {
+        for (auto& copy : viewCopies)
+            copy = picture.createCopy();
+
+        sourceImage = picture;
+        effectImage = picture.createCopy();
+        resultImage = sourceImage.createCopy();
+        makeThumbnailBase();
+
+        if (onRefreshThumbnails)
+            onRefreshThumbnails(); // changes the list only once its new thumbnails are made
+    });
+
+    if (! made)
+    {
+        before.restore();
+        return false;
+    }
+
     displayedEffectNumber = 0;
 
     if (effectLabel != nullptr)
         effectLabel->setText (effectLabelText(), juce::dontSendNotification);
 
-    sourceImage = picture;
-    effectImage = picture.createCopy();
-    resultImage = sourceImage.createCopy();
-
     dragging = false; // no drag carries over to the new picture
 
-    for (auto* view : { mainView, compareLeftView, compareRightView })
-        showWholePictureIn (view);
+    const std::array<ZoomedImageComponent*, 3> views { mainView, compareLeftView, compareRightView };
 
-    makeThumbnailBase();
+    for (size_t i = 0; i < views.size(); ++i)
+        showWholePictureIn (views[i], viewCopies[i]);
 
-    if (onRefreshThumbnails)
-        onRefreshThumbnails();
+    return true;
+}
+
+const juce::String& refusalMessage (DecodedPicture::Refusal refusal)
+{
+    switch (refusal)
+    {
+        case DecodedPicture::Refusal::tooLarge: return ImageFileTexts::tooLargeImageMessage;
+        case DecodedPicture::Refusal::outOfMemory: return ImageFileTexts::notEnoughMemoryMessage;
+        case DecodedPicture::Refusal::none:
+        case DecodedPicture::Refusal::unreadable: break;
+    }
+
+    return ImageFileTexts::invalidImageMessage;
 }
 
 bool askToReplace (const juce::File& target)
@@ -97,13 +150,16 @@ OpenOutcome openImageFile (const juce::File& file)
 
     if (loaded.picture.isNull())
     {
-        const bool tooLarge = loaded.refusal == DecodedPicture::Refusal::tooLarge;
-        showMessage (ImageFileTexts::invalidImageTitle,
-                     tooLarge ? ImageFileTexts::tooLargeImageMessage : ImageFileTexts::invalidImageMessage);
+        showMessage (ImageFileTexts::invalidImageTitle, refusalMessage (loaded.refusal));
         return OpenOutcome::invalid;
     }
 
-    makeSourcePicture (loaded.picture);
+    if (! makeSourcePicture (loaded.picture))
+    {
+        showMessage (ImageFileTexts::invalidImageTitle, ImageFileTexts::notEnoughMemoryMessage);
+        return OpenOutcome::invalid;
+    }
+
     return OpenOutcome::opened;
 }
 

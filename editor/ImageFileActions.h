@@ -16,6 +16,8 @@ inline const juce::String invalidImageMessage { "This is an invalid image. :(" }
 inline const juce::String tooLargeImageMessage {
     "This picture is larger than the editor opens: at most 100 megapixels, and at most 65,535 pixels on a side."
 };
+// The message for a picture that memory did not suffice to open (shown under the same title).
+inline const juce::String notEnoughMemoryMessage { "There is not enough memory to open this picture." };
 
 inline const juce::String unsupportedTypeTitle { "Unsupported File Type" };
 inline const juce::String replaceFileTitle { "File Already Exists" };
@@ -40,7 +42,8 @@ enum class OpenOutcome
 // Everything Open does once a file has been chosen: reads `file` afresh from disk and, when it holds
 // an acceptable picture, makes it the new source picture of the editor (images, views, crop, label,
 // thumbnail source and effect list start over). Otherwise shows the "Invalid Image" box, whose
-// message says when the picture was refused for its size.
+// message says when the picture was refused for its size or memory ran out while it was decoded or
+// made into the editor's pictures; the editor then keeps its picture whole.
 OpenOutcome openImageFile (const juce::File& file);
 
 enum class SaveOutcome

@@ -1,19 +1,22 @@
 #include "LeftComponentsSidePanel.h"
 #include "ItemActions.h"
+#include "ResultViews.h"
 #include "ZoomedImageComponent.h"
 #include "../effects/Effects.h"
+#include "pictures/WithinMemory.h"
 
 namespace
 {
 const juce::Colour textColour { 0xff9ea9bd };
 
-// Empties the shared crop and shows `image` whole in `view`.
+// Empties the shared crop and shows `image` whole in `view`; when memory for the view's copy runs
+// out, the view keeps the picture it had.
 void showWhole (ZoomedImageComponent* view, const juce::Image& image)
 {
     cropRect = {};
     view->lastMouseX = 0;
     view->lastMouseY = 0;
-    view->setFullImage (image);
+    ranWithinMemory ([view, &image] { view->setFullImage (image); });
 }
 } // namespace
 
@@ -79,7 +82,5 @@ void LeftComponentsSidePanel::onCompareToggled()
 void LeftComponentsSidePanel::onWatermarkToggled()
 {
     watermarkEnabled = watermarkToggle.getToggleState();
-    composeResult (intensity);
-    mainView->setFullImage (resultImage);
-    compareRightView->setFullImage (resultImage);
+    composeAndShowResult (intensity); // when memory runs out, the last result stays on screen
 }

@@ -72,8 +72,8 @@ void ThumbnailListComponent::selectedRowsChanged (int lastRowSelected)
     if (! isTableRow (lastRowSelected))
         return;
 
-    effectImage = sourceImage.createCopy();
-    applyEffect (effectImage, effectTable[(size_t) lastRowSelected].first);
+    // When memory runs out, effectImage stays null and the slider keeps the last result on screen.
+    makeEffectPicture (effectTable[(size_t) lastRowSelected].first);
 }
 
 void ThumbnailListComponent::paintListBoxItem (int rowNumber, juce::Graphics& g, int w, int h, bool rowIsSelected)
@@ -120,21 +120,29 @@ void ThumbnailListComponent::paintListBoxItem (int rowNumber, juce::Graphics& g,
 
 void ThumbnailListComponent::refreshThumbnails()
 {
+    auto fresh = thumbnailsOfEveryEffect();
     listBox.deselectAllRows();
     listBox.scrollToEnsureRowIsOnscreen (0);
-    rebuildThumbnails();
+    thumbnails = std::move (fresh);
+    repaint();
 }
 
 void ThumbnailListComponent::rebuildThumbnails()
 {
-    thumbnails.clear();
+    thumbnails = thumbnailsOfEveryEffect();
+    repaint();
+}
+
+std::vector<std::pair<juce::Image, juce::String>> ThumbnailListComponent::thumbnailsOfEveryEffect()
+{
+    std::vector<std::pair<juce::Image, juce::String>> made;
 
     for (const auto& [effectNumber, displayName] : effectTable)
     {
         auto thumbnail = thumbnailBase.createCopy();
         applyEffect (thumbnail, effectNumber);
-        thumbnails.emplace_back (thumbnail, displayName);
+        made.emplace_back (thumbnail, displayName);
     }
 
-    repaint();
+    return made;
 }

@@ -21,7 +21,9 @@ public:
     void selectedRowsChanged (int lastRowSelected) override;
     void paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
 
-    // Clears the selection, scrolls back to the top and rebuilds the thumbnails (after Open).
+    // Clears the selection, scrolls back to the top and rebuilds the thumbnails (after Open). The
+    // thumbnails are made first: when memory runs out (std::bad_alloc, or OpenCV's cv::Exception),
+    // the list is left as it was.
     void refreshThumbnails();
     // One thumbnail per effect, made from the current thumbnail source.
     void rebuildThumbnails();
@@ -30,5 +32,7 @@ public:
     juce::ListBox listBox { juce::String(), nullptr };
 
 private:
+    static std::vector<std::pair<juce::Image, juce::String>> thumbnailsOfEveryEffect();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailListComponent)
 };

@@ -1,5 +1,5 @@
 #include "ThumbnailWithSlider.h"
-#include "ZoomedImageComponent.h"
+#include "ResultViews.h"
 #include "../effects/Effects.h"
 
 ThumbnailWithSlider::ThumbnailWithSlider (float initialValue, FirstValue firstValue)
@@ -66,9 +66,7 @@ void ThumbnailWithSlider::showPercentage()
 void ThumbnailWithSlider::composeAndShow()
 {
     compositionPending = false;
-    composeResult (intensity);
-    mainView->setFullImage (resultImage);
-    compareRightView->setFullImage (resultImage);
+    composeAndShowResult (intensity); // when memory runs out, the last result stays on screen
 }
 
 void ThumbnailWithSlider::composeAtFrame()

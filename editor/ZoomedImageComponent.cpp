@@ -17,12 +17,15 @@ ZoomedImageComponent::~ZoomedImageComponent() = default;
 
 void ZoomedImageComponent::setFullImage (const juce::Image& image)
 {
-    fullImage = image.createCopy();
+    keepAndShow (image.createCopy(), image);
+}
 
-    if (cropRect.getWidth() > 0 && cropRect.getHeight() > 0)
-        setImage (fullImage.getClippedImage (cropRect));
-    else
-        setImage (image);
+void ZoomedImageComponent::keepAndShow (const juce::Image& kept, const juce::Image& whole)
+{
+    const bool cropped = cropRect.getWidth() > 0 && cropRect.getHeight() > 0;
+    const auto shown = cropped ? kept.getClippedImage (cropRect) : whole;
+    fullImage = kept;
+    setImage (shown);
 }
 
 void ZoomedImageComponent::zoomBy (float delta)

@@ -19,7 +19,11 @@ public:
     void paint (juce::Graphics& g) override;
 
     // Keeps a copy of `image` and shows it whole, or the cropRect part of it when cropRect is not empty.
+    // When memory runs out (std::bad_alloc), the view keeps what it had.
     void setFullImage (const juce::Image& image);
+    // Keeps `kept` as the view's picture and shows `whole`, or the cropRect part of `kept` when
+    // cropRect is not empty. Makes no copy.
+    void keepAndShow (const juce::Image& kept, const juce::Image& whole);
     // Moves the zoomed region by the pointer's movement since the last drag position.
     void panView (const juce::MouseEvent& e);
     // Changes the zoom by `delta` (0 = whole picture, at most 0.8) and shows the new region.

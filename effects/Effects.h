@@ -11,6 +11,10 @@
 // than RGB/ARGB and numbers outside 0..19 leave the picture unchanged.
 void applyEffect (juce::Image& image, int effectNumber);
 
+// effectImage = a copy of sourceImage with effect `effectNumber` applied at full strength. When
+// memory runs out on the way, effectImage is null and the answer is false.
+bool makeEffectPicture (int effectNumber);
+
 // Applies tone-curve set 12 to the pixels x < width, y < height of the bitmap data (a width or
 // height beyond the bitmap's own counts as the bitmap's).
 void applyToneCurves (int width, int height, juce::Image::BitmapData& bitmap);
@@ -25,7 +29,9 @@ void applyPencilSketch (juce::Image& image);
 void applySketchWithCurves (juce::Image& image);
 
 // resultImage = sourceImage, effectImage over it at opacity `strength`, and the watermark when enabled.
+// When memory runs out (std::bad_alloc), resultImage stays as it was.
 void composeResult (float strength);
 
 // thumbnailBase = centred square of sourceImage rescaled to 150 x 150 (null when sourceImage is null).
+// When memory runs out (std::bad_alloc), thumbnailBase stays as it was.
 void makeThumbnailBase();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <type_traits>
 
 #include <sys/mman.h>
@@ -60,21 +61,25 @@ void unmapLargeBlock (const LargeBlock& block)
         munmap (block.address, block.bytes);
 }
 
-// The released large blocks held for the next pictures, all of the size of the latest large
-// picture made (at most PictureMemory::maxHeldBlocks of them). Blocks are given back to the
-// system outside the lock.
+// The released large blocks held for the next pictures, and how many large pictures of each size
+// are alive. Blocks are held only while a picture of their size is alive (at most
+// PictureMemory::maxHeldBlocks of them, all of the size of the latest large picture made): when
+// the last picture of a size goes, so do the blocks held for that size. Blocks are given back to
+// the system outside the lock.
 class HeldLargeBlocks
 {
 public:
     constexpr HeldLargeBlocks() = default;
 
     // A block of `bytes` for a new picture: a held one, or else a fresh zeroed one (`isFresh`).
+    // Throws std::bad_alloc when the system has no memory to give.
     LargeBlock take (std::size_t bytes, bool& isFresh)
     {
         std::array<LargeBlock, PictureMemory::maxHeldBlocks> otherSize {};
 
         {
             const std::lock_guard<std::mutex> guard (lock);
+            countAlive (bytes, +1);
 
             if (bytes == latestBytes && numHeld > 0)
             {
@@ -84,28 +89,35 @@ public:
 
             // A picture of another size: what is held is of a size no longer being made.
             latestBytes = bytes;
-
-            for (int i = 0; i < numHeld; ++i)
-                otherSize[(std::size_t) i] = held[(std::size_t) i];
-
-            numHeld = 0;
+            otherSize = takeAllHeld();
         }
 
         for (const auto& block : otherSize)
             unmapLargeBlock (block);
 
         isFresh = true;
-        return mapLargeBlock (bytes);
+        const auto block = mapLargeBlock (bytes);
+
+        if (block.address == nullptr)
+        {
+            release ({ nullptr, bytes });
+            throw std::bad_alloc();
+        }
+
+        return block;
     }
 
-    void giveBack (const LargeBlock& block)
+    // Takes back the block of a picture that is gone (or only its count, for a null address).
+    void release (const LargeBlock& block)
     {
         LargeBlock released = block;
+        std::array<LargeBlock, PictureMemory::maxHeldBlocks> noLongerHeld {};
 
         {
             const std::lock_guard<std::mutex> guard (lock);
+            const bool othersOfThisSizeAlive = countAlive (block.bytes, -1) > 0;
 
-            if (block.bytes == latestBytes)
+            if (block.address != nullptr && othersOfThisSizeAlive && block.bytes == latestBytes)
             {
                 if (numHeld == PictureMemory::maxHeldBlocks)
                 {
@@ -120,16 +132,75 @@ public:
 
                 held[(std::size_t) numHeld++] = block;
             }
+            else if (! othersOfThisSizeAlive && block.bytes == latestBytes)
+            {
+                // No picture of this size is left: nothing is held for it any longer.
+                noLongerHeld = takeAllHeld();
+            }
         }
 
         unmapLargeBlock (released);
+
+        for (const auto& b : noLongerHeld)
+            unmapLargeBlock (b);
+    }
+
+    std::size_t heldBytes()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return (std::size_t) numHeld * latestBytes;
     }
 
 private:
+    // How many pictures of a size are alive, for the few sizes alive at one time. A size beyond
+    // the slots is not counted: its blocks are never held.
+    struct SizeCount
+    {
+        std::size_t bytes = 0;
+        int alive = 0;
+    };
+
+    static constexpr int numSizeSlots = 16;
+
+    // Adds `change` to the count of `bytes` and returns the new count (0 for a size not counted).
+    int countAlive (std::size_t bytes, int change)
+    {
+        SizeCount* freeSlot = nullptr;
+
+        for (auto& slot : sizes)
+        {
+            if (slot.alive > 0 && slot.bytes == bytes)
+            {
+                slot.alive += change;
+                return slot.alive;
+            }
+
+            if (slot.alive == 0 && freeSlot == nullptr)
+                freeSlot = &slot;
+        }
+
+        if (change > 0 && freeSlot != nullptr)
+        {
+            *freeSlot = { bytes, change };
+            return change;
+        }
+
+        return 0;
+    }
+
+    std::array<LargeBlock, PictureMemory::maxHeldBlocks> takeAllHeld()
+    {
+        std::array<LargeBlock, PictureMemory::maxHeldBlocks> taken {};
+        std::copy_n (held.begin(), numHeld, taken.begin());
+        numHeld = 0;
+        return taken;
+    }
+
     std::mutex lock;
     std::array<LargeBlock, PictureMemory::maxHeldBlocks> held {};
     int numHeld = 0;
     std::size_t latestBytes = 0;
+    std::array<SizeCount, numSizeSlots> sizes {};
 };
 
 // Never destroyed (nothing to destroy), so pictures released while the program exits still find it.
@@ -149,27 +220,37 @@ public:
 
         if (bytes < hugePageBytes)
         {
-            smallPixels.allocate (bytes, clearImage);
+            smallPixels.allocate (bytes, clearImage); // throws std::bad_alloc when the heap has no room
             pixels = smallPixels.get();
             return;
         }
 
         bool isFresh = true;
-        largePixels = heldLargeBlocks.take (roundedUpToHugePages (bytes), isFresh);
+        largePixels = heldLargeBlocks.take (roundedUpToHugePages (bytes), isFresh); // or std::bad_alloc
         pixels = static_cast<juce::uint8*> (largePixels.address);
 
         // A fresh block is already zero; a reused one still holds an earlier picture.
-        if (clearImage && ! isFresh && pixels != nullptr)
-            forEachRowBand (w, h, [this] (int firstRow, int endRow)
+        if (clearImage && ! isFresh)
+        {
+            try
             {
-                std::memset (pixels + (std::size_t) firstRow * (std::size_t) lineStride, 0, (std::size_t) (endRow - firstRow) * (std::size_t) lineStride);
-            });
+                forEachRowBand (w, h, [this] (int firstRow, int endRow)
+                {
+                    std::memset (pixels + (std::size_t) firstRow * (std::size_t) lineStride, 0, (std::size_t) (endRow - firstRow) * (std::size_t) lineStride);
+                });
+            }
+            catch (...)
+            {
+                heldLargeBlocks.release (largePixels); // no destructor runs for a picture never made
+                throw;
+            }
+        }
     }
 
     ~PicturePixelData() override
     {
         if (largePixels.address != nullptr)
-            heldLargeBlocks.giveBack (largePixels);
+            heldLargeBlocks.release (largePixels);
     }
 
     std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
@@ -194,16 +275,16 @@ public:
     juce::ImagePixelData::Ptr clone() override
     {
         auto* copy = new PicturePixelData (pixelFormat, width, height, false);
+        const juce::ImagePixelData::Ptr owner (copy);
 
         // Band by band on OpenCV's workers: memory new to the process is first touched by all of them.
-        if (copy->pixels != nullptr && pixels != nullptr)
-            forEachRowBand (width, height, [this, copy] (int firstRow, int endRow)
-            {
-                const auto offset = (std::size_t) firstRow * (std::size_t) lineStride;
-                std::memcpy (copy->pixels + offset, pixels + offset, (std::size_t) (endRow - firstRow) * (std::size_t) lineStride);
-            });
+        forEachRowBand (width, height, [this, copy] (int firstRow, int endRow)
+        {
+            const auto offset = (std::size_t) firstRow * (std::size_t) lineStride;
+            std::memcpy (copy->pixels + offset, pixels + offset, (std::size_t) (endRow - firstRow) * (std::size_t) lineStride);
+        });
 
-        return *copy;
+        return owner;
     }
 
     std::unique_ptr<juce::ImageType> createType() const override
@@ -213,7 +294,7 @@ public:
 
 private:
     const int pixelStride, lineStride;
-    juce::HeapBlock<juce::uint8> smallPixels;
+    juce::HeapBlock<juce::uint8, true> smallPixels;
     LargeBlock largePixels;
     juce::uint8* pixels = nullptr;
 
@@ -231,6 +312,11 @@ int PictureImageType::getTypeID() const
     return 0x4b676d31; // any number that none of JUCE's own image types uses
 }
 
+std::size_t PictureMemory::heldBytes()
+{
+    return heldLargeBlocks.heldBytes();
+}
+
 juce::Image copyIntoPictureMemory (const juce::Image& image)
 {
     if (! image.isValid())
@@ -242,11 +328,12 @@ juce::Image copyIntoPictureMemory (const juce::Image& image)
         return image.createCopy();
 
     const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+
+    if (source.data == nullptr)
+        return {}; // a picture of the framework's own type whose pixels could not be had
+
     juce::Image copy (source.pixelFormat, source.width, source.height, false, pictureType);
     const juce::Image::BitmapData dest (copy, juce::Image::BitmapData::writeOnly);
-
-    if (dest.data == nullptr)
-        return {};
 
     if (dest.pixelStride != source.pixelStride)
         return pictureType.convert (image);

@@ -160,7 +160,9 @@ void residentMemoryWhileOpening()
     const auto folder = folderName.getFile();
     folder.createDirectory();
 
-    const std::vector<Stage> stages { { 1500, 1000 }, { 6000, 4000 }, { 4000, 3000 }, { 2609, 2431 }, { 6000, 4000 }, { 1500, 1000 } };
+    // 800 x 600 is a small picture (heap memory): after it, nothing of the large sizes stays held.
+    const std::vector<Stage> stages { { 1500, 1000 }, { 6000, 4000 }, { 4000, 3000 }, { 2609, 2431 }, { 6000, 4000 },
+                                      { 800, 600 }, { 1500, 1000 } };
 
     // The files are written before anything is measured.
     for (const auto& stage : stages)
@@ -212,6 +214,8 @@ void residentMemoryWhileOpening()
     const auto blockMegabytes = (double) PictureMemory::maxHeldBlocks * (double) (hugePages * PictureMemory::hugePageBytes) / 1.0e6;
     std::printf ("  held for reuse at most %d blocks of the latest picture's size (%.1f MB at 6000 x 4000 RGB)\n",
                  PictureMemory::maxHeldBlocks, blockMegabytes);
+    std::printf ("  beyond the pictures with 800 x 600 open after its slider steps, as a ratio to the start-up picture's: %.2f\n",
+                 beyond[beyond.size() - 3].second / beyond[0].second);
     std::printf ("  beyond the pictures, first vs last time 1500 x 1000 is open after its slider steps: %.1f vs %.1f MB\n",
                  beyond[2].second, beyond.back().second);
 

@@ -1,11 +1,12 @@
-// Memory running out in the middle of a decode: the picture is refused and everything the JPEG and
-// PNG libraries held for it is released. The first C++ allocation of a decode is made to fail; in
+// Memory running out in the middle of a decode: the picture is refused for memory (not as an
+// invalid file) and everything the JPEG and PNG libraries held for it is released. The first C++ allocation of a decode is made to fail; in
 // the JPEG and PNG decoders that is the picture's pixel allocation (or the PNG row buffer), which
 // comes after the library has set up its decoder.
 
 #include "PictureFiles.h"
 
 #include "codecs/PictureDecoding.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/ProgressiveJpegWriter.h"
 
 #include <gtest/gtest.h>
@@ -102,5 +103,40 @@ TEST (DecodingWithoutMemory, TheLibrariesReleaseEverythingWhenThePixelsCannotBeA
 
         // And the same file still decodes afterwards.
         EXPECT_TRUE (decodePicture (bytes.data(), bytes.size()).isValid());
+    }
+}
+
+TEST (DecodingWithoutMemory, APictureThatMemoryCannotHoldIsRefusedForMemoryNotAsInvalid)
+{
+    const auto picture = makeTestPicture (2400, 1600, 7);
+    std::vector<juce::PixelARGB> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.emplace_back (0xff, (juce::uint8) i, (juce::uint8) (i / 3), (juce::uint8) (255 - i));
+
+    const std::vector<FileCase> cases {
+        { "JPEG", [&] { return encodeJpeg (picture); } },
+        { "PNG", [&] { return encodePng (picture); } },
+        { "GIF", [&] { return encodeGif (1600, 1200, palette, std::vector<std::uint8_t> (1600 * 1200, 77)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto bytes = c.bytes();
+        DecodedPicture decoded;
+
+        {
+            const AddressSpaceLimit limit (megabytes (4)); // less than the picture's pixels need
+            ASSERT_TRUE (limit.active);
+            decoded = decodePictureWithReason (bytes.data(), bytes.size());
+        }
+
+        EXPECT_TRUE (decoded.picture.isNull());
+        EXPECT_EQ (decoded.refusal, DecodedPicture::Refusal::outOfMemory);
+
+        // The file was fine all along.
+        decoded = decodePictureWithReason (bytes.data(), bytes.size());
+        EXPECT_TRUE (decoded.picture.isValid());
+        EXPECT_EQ (decoded.refusal, DecodedPicture::Refusal::none);
     }
 }

@@ -1,10 +1,12 @@
 // Pictures in picture memory: independent of each other, cleared when JUCE asks for a cleared
-// picture even in reused memory, of their type through every way JUCE makes a new picture, and
-// drawn and computed byte for byte as JUCE's own software images.
+// picture even in reused memory, of their type through every way JUCE makes a new picture, drawn
+// and computed byte for byte as JUCE's own software images, held for reuse only while pictures of
+// their size live, and never made without pixels when memory runs out.
 #include "SharedStateGuard.h"
 #include "TestPictures.h"
 
 #include "pictures/PictureMemory.h"
+#include "tests/support/AddressSpaceLimit.h"
 
 #include <cstring>
 #include <functional>
@@ -381,5 +383,117 @@ TEST_F (PictureMemoryComposition, ResultAndThumbnailSourceAreTheSameBytesAndInPi
         EXPECT_EQ (rowBytes (made.first), rowBytes (expected.first)) << "format " << format;
         const bool lastColumn = definedLastColumn ("rescaled", format); // the thumbnail source is rescaled
         EXPECT_EQ (rowBytes (made.second, lastColumn), rowBytes (expected.second, lastColumn)) << "format " << format;
+    }
+}
+
+TEST (PictureMemory, BlocksAreHeldOnlyWhileAPictureOfTheirSizeIsAlive)
+{
+    struct Sequence
+    {
+        const char* name;
+        std::function<void()> run; // leaves no picture alive
+    };
+
+    auto sliderSteps = [] (const juce::Image& source, int steps)
+    {
+        juce::Image result, mainCopy, rightCopy;
+
+        for (int step = 0; step < steps; ++step)
+        {
+            result = source.createCopy();
+            mainCopy = result.createCopy();
+            rightCopy = result.createCopy();
+        }
+    };
+
+    const std::vector<Sequence> sequences {
+        { "a large picture, then a small one", [&]
+          {
+              auto picture = noiseInPictureMemory (juce::Image::RGB, 1600, 1200, 1);
+              sliderSteps (picture, 4);
+              EXPECT_GT (PictureMemory::heldBytes(), 0u) << "the steps reuse held blocks";
+              picture = noiseInPictureMemory (juce::Image::RGB, 800, 600, 2);
+              sliderSteps (picture, 4);
+          } },
+        { "a large picture, then one of another large size", [&]
+          {
+              auto picture = noiseInPictureMemory (juce::Image::ARGB, 1600, 1200, 3);
+              sliderSteps (picture, 4);
+              picture = noiseInPictureMemory (juce::Image::ARGB, 1500, 1000, 4);
+              sliderSteps (picture, 4);
+          } },
+        { "a large picture of a new size made and dropped, as by an Open that fails", [&]
+          {
+              const auto small = noiseInPictureMemory (juce::Image::RGB, 800, 600, 5);
+              sliderSteps (small, 2);
+              auto unfinished = newPicture (juce::Image::RGB, 3000, 2000);
+          } },
+    };
+
+    for (const auto& sequence : sequences)
+    {
+        SCOPED_TRACE (sequence.name);
+        sequence.run();
+        EXPECT_EQ (PictureMemory::heldBytes(), 0u);
+    }
+
+    // While the pictures of a size are alive, their released blocks are held.
+    const auto source = noiseInPictureMemory (juce::Image::RGB, 1600, 1200, 6);
+    sliderSteps (source, 4);
+    const auto hugePages = ((size_t) (1600 * 3) * 1200 + PictureMemory::hugePageBytes - 1) / PictureMemory::hugePageBytes;
+    const auto blockBytes = hugePages * PictureMemory::hugePageBytes;
+    EXPECT_EQ (PictureMemory::heldBytes(), (size_t) PictureMemory::maxHeldBlocks * blockBytes);
+}
+
+TEST (PictureMemory, APictureWhosePixelsCannotBeHadIsNeverMadeWithoutThem)
+{
+    // The sources are made while memory is plentiful: a large one (huge-page blocks) and a small one (heap).
+    const auto large = noiseInPictureMemory (juce::Image::RGB, 2400, 1700, 8);
+    const auto small = noiseInPictureMemory (juce::Image::ARGB, 700, 500, 9);
+
+    struct Making
+    {
+        const char* name;
+        std::function<juce::Image()> make;
+    };
+
+    const std::vector<Making> makings {
+        { "new large picture", [] { return newPicture (juce::Image::RGB, 2400, 1700); } },
+        { "new small picture", [] { return newPicture (juce::Image::ARGB, 700, 500, true); } },
+        { "copy of a large picture", [&] { return large.createCopy(); } },
+        { "copy of a small picture", [&] { return small.createCopy(); } },
+        { "rescaled copy", [&] { return large.rescaled (2000, 1500, juce::Graphics::mediumResamplingQuality); } },
+        { "copy into picture memory", [&] { return copyIntoPictureMemory (juce::SoftwareImageType().convert (small)); } },
+    };
+
+    for (const auto& making : makings)
+    {
+        SCOPED_TRACE (making.name);
+        std::vector<juce::Image> made;
+        made.reserve (1000);
+        bool ranOut = false;
+
+        {
+            const AddressSpaceLimit limit (megabytes (48));
+            ASSERT_TRUE (limit.active);
+
+            // Pictures are made until memory runs out; each one that is made has its pixels.
+            while (! ranOut && made.size() < made.capacity())
+            {
+                try
+                {
+                    made.push_back (making.make());
+                    EXPECT_NE (pixelMemory (made.back()), nullptr);
+                }
+                catch (const std::bad_alloc&)
+                {
+                    ranOut = true;
+                }
+            }
+        }
+
+        EXPECT_TRUE (ranOut);
+        made.clear();
+        EXPECT_NE (pixelMemory (making.make()), nullptr) << "with memory back, the picture is made";
     }
 }

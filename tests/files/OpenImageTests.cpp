@@ -7,9 +7,12 @@
 #include "editor/EffectLabelText.h"
 #include "editor/ImageFileActions.h"
 #include "codecs/PictureDecoding.h"
+#include "pictures/PictureMemory.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/support/AddressSpaceLimit.h"
 
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -102,8 +105,9 @@ protected:
     }
 
     // Opens the case's file in a used editor: one "Invalid Image" box with `message` and an "OK"
-    // button is shown, and nothing else changes.
-    void expectRefused (const OpenCase& c, const juce::String& message)
+    // button is shown, and nothing else changes. With a `headroom`, the Open runs while the process
+    // may map only that many bytes more, and no picture memory is held for reuse.
+    void expectRefused (const OpenCase& c, const juce::String& message, std::size_t headroom = 0)
     {
         SCOPED_TRACE (c.fileName);
         useTheEditor();
@@ -111,7 +115,21 @@ protected:
         const auto file = scratch.write (c.fileName, c.bytes());
 
         ModalBoxAnswerer user;
+        std::optional<AddressSpaceLimit> limit;
+
+        if (headroom > 0)
+        {
+            {
+                // A picture of another large size gives the held blocks back.
+                const juce::Image otherSize (juce::Image::RGB, 1111, 999, false, PictureImageType());
+            }
+            ASSERT_EQ (PictureMemory::heldBytes(), 0u);
+            limit.emplace (headroom);
+            ASSERT_TRUE (limit->active);
+        }
+
         EXPECT_EQ (openImageFile (file), OpenOutcome::invalid);
+        limit.reset();
 
         ASSERT_EQ (user.seen.size(), 1u);
         EXPECT_EQ (user.seen[0].title, "Invalid Image");
@@ -246,6 +264,35 @@ TEST_F (OpeningPictures, APictureBeyondTheSizeLimitsIsRefusedWithAMessageThatSay
     for (const auto& c : cases)
         expectRefused (c, "This picture is larger than the editor opens: at most 100 megapixels, "
                           "and at most 65,535 pixels on a side.");
+}
+
+TEST_F (OpeningPictures, APictureThatMemoryCannotHoldIsRefusedWithAMessageThatSaysSoAndChangesNothing)
+{
+    // 2400 x 1800 RGB: 14 MB of address space for each of the six full-size pictures Open makes
+    // (the decoded source, the effect and result copies and the three views' copies).
+    const auto jpeg = encodeJpeg (makeTestPicture (2400, 1800, 4));
+    const auto png = encodePng (makeTestPicture (2400, 1800, 5));
+
+    struct Shortage
+    {
+        OpenCase file;
+        std::size_t headroom;
+    };
+
+    const std::vector<Shortage> shortages {
+        { { "no room to decode.jpg", [&] { return jpeg; } }, megabytes (4) },
+        { { "no room to decode.png", [&] { return png; } }, megabytes (4) },
+        { { "decoded, no room for the copies.jpg", [&] { return jpeg; } }, megabytes (30) },
+        { { "decoded, no room for every copy.png", [&] { return png; } }, megabytes (60) },
+    };
+
+    for (const auto& shortage : shortages)
+        expectRefused (shortage.file, "There is not enough memory to open this picture.", shortage.headroom);
+
+    // With memory back, the same file opens.
+    ModalBoxAnswerer user;
+    EXPECT_EQ (openImageFile (scratch.write ("photo.jpg", jpeg)), OpenOutcome::opened);
+    EXPECT_TRUE (user.seen.empty());
 }
 
 TEST_F (OpeningPictures, NothingChosenOrAMissingFileChangesNothingAndShowsNothing)
