@@ -1,6 +1,7 @@
 // Effects 0 to 11: per-channel linear maps, 3 x 3 colour matrices with offsets and the two
 // scaled products of effect 6, all in double precision and evaluated left to right.
 #include "ColourKernels.h"
+#include "HeldColours.h"
 #include "pictures/RowBands.h"
 
 #include <algorithm>
@@ -203,7 +204,8 @@ void applyColourFormula (const juce::Image::BitmapData& bitmap, int width, int h
         for (int y = firstRow; y < endRow; ++y)
         {
             if (bitmap.pixelStride == 4)
-                applyDirectToArgbRow (bitmap.getLinePointer (y), width, colour);
+                applyToHeldColours (bitmap.getLinePointer (y), width,
+                                    [&colour] (std::uint8_t* pixels, int count) { applyDirectToArgbRow (pixels, count, colour); });
             else
                 applyDirectToRgbRow (bitmap.getLinePointer (y), width, colour);
         }

@@ -54,7 +54,8 @@ struct ChannelTables
 // The tables of a curve set (built once, on first use).
 const ChannelTables& tablesForCurveSet (CurveSetId id);
 
-// Maps bytes 0..2 of every pixel x < width, y < height of the bitmap through the tables.
+// Maps the colour of every pixel x < width, y < height of the bitmap through the tables: bytes
+// 0..2 of RGB pixels, the colour each ARGB pixel holds (alpha unchanged).
 void mapChannels (const juce::Image::BitmapData& bitmap, int width, int height, const ChannelTables& tables);
 
 //==============================================================================
@@ -81,7 +82,8 @@ extern const std::array<ColourFormula, numColourFormulas> colourFormulas;
 // The direct form: one result byte from the pixel's B, G and R.
 std::uint8_t evaluateChannelFormula (const ChannelFormula& formula, int blue, int green, int red) noexcept;
 
-// Applies colour formula `effectNumber` (0..11) to every pixel x < width, y < height.
+// Applies colour formula `effectNumber` (0..11) to every pixel x < width, y < height (to the
+// colour each ARGB pixel holds, alpha unchanged).
 void applyColourFormula (const juce::Image::BitmapData& bitmap, int width, int height, int effectNumber);
 
 //==============================================================================

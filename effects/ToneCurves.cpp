@@ -1,6 +1,7 @@
 // Tone curves: the two curve shapes, the four curve sets and applyToneCurves.
 #include "Effects.h"
 #include "ColourKernels.h"
+#include "HeldColours.h"
 #include "pictures/RowBands.h"
 
 #include <cmath>
@@ -73,6 +74,26 @@ const ChannelTables& tablesForCurveSet (CurveSetId id)
     return tables[(size_t) id];
 }
 
+namespace
+{
+// ARGB: one 32-bit word per pixel, alpha passed through.
+void mapArgbPixels (std::uint8_t* p, int count, const ChannelTables& tables)
+{
+    const auto* blue = tables.byChannel[blueByte];
+    const auto* green = tables.byChannel[greenByte];
+    const auto* red = tables.byChannel[redByte];
+
+    for (int x = 0; x < count; ++x, p += 4)
+    {
+        std::uint32_t v;
+        std::memcpy (&v, p, 4);
+        v = (std::uint32_t) blue[v & 0xff] | ((std::uint32_t) green[(v >> 8) & 0xff] << 8)
+            | ((std::uint32_t) red[(v >> 16) & 0xff] << 16) | (v & 0xff000000u);
+        std::memcpy (p, &v, 4);
+    }
+}
+} // namespace
+
 void mapChannels (const juce::Image::BitmapData& bitmap, int width, int height, const ChannelTables& tables)
 {
     const auto* blue = tables.byChannel[blueByte];
@@ -88,15 +109,8 @@ void mapChannels (const juce::Image::BitmapData& bitmap, int width, int height, 
 
             if (pixelStride == 4)
             {
-                // ARGB: one 32-bit word per pixel, alpha passed through.
-                for (int x = 0; x < width; ++x, p += 4)
-                {
-                    std::uint32_t v;
-                    std::memcpy (&v, p, 4);
-                    v = (std::uint32_t) blue[v & 0xff] | ((std::uint32_t) green[(v >> 8) & 0xff] << 8)
-                        | ((std::uint32_t) red[(v >> 16) & 0xff] << 16) | (v & 0xff000000u);
-                    std::memcpy (p, &v, 4);
-                }
+                // The colours the pixels hold go through the tables.
+                applyToHeldColours (p, width, [&tables] (std::uint8_t* pixels, int count) { mapArgbPixels (pixels, count, tables); });
             }
             else
             {
