@@ -51,6 +51,18 @@ struct ChannelTables
     std::uint8_t byChannel[3][256];
 };
 
+// The same maps for ARGB pixels by their alpha: byChannel[i][alpha][stored] is the stored byte i
+// of a pixel of that alpha whose held colour went through table i (unpremultiplied, mapped,
+// premultiplied again). The row of alpha 255 is the tables themselves, the row of alpha 0 all zero.
+struct HeldColourTables
+{
+    std::uint8_t byChannel[3][256][256];
+};
+
+// The held-colour tables of a set of tables that lives as long as the program (made once, on first
+// use; safe to call from several threads).
+const HeldColourTables& heldColourTablesFor (const ChannelTables& tables);
+
 // The tables of a curve set (built once, on first use).
 const ChannelTables& tablesForCurveSet (CurveSetId id);
 

@@ -4,6 +4,7 @@
 #include "HeldColours.h"
 #include "pictures/RowBands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -92,6 +93,46 @@ void mapArgbPixels (std::uint8_t* p, int count, const ChannelTables& tables)
         std::memcpy (p, &v, 4);
     }
 }
+
+// ARGB pixels of any alpha through the held-colour tables.
+void mapArgbPixelsByAlpha (std::uint8_t* p, int count, const HeldColourTables& tables)
+{
+    const auto& blue = tables.byChannel[blueByte];
+    const auto& green = tables.byChannel[greenByte];
+    const auto& red = tables.byChannel[redByte];
+
+    for (int x = 0; x < count; ++x, p += 4)
+    {
+        std::uint32_t v;
+        std::memcpy (&v, p, 4);
+        const auto alpha = v >> 24;
+        v = (std::uint32_t) blue[alpha][v & 0xff] | ((std::uint32_t) green[alpha][(v >> 8) & 0xff] << 8)
+            | ((std::uint32_t) red[alpha][(v >> 16) & 0xff] << 16) | (v & 0xff000000u);
+        std::memcpy (p, &v, 4);
+    }
+}
+
+// A row of ARGB pixels: runs of opaque pixels through the plain tables, the others through the
+// held-colour tables (made when the first such run is met).
+void mapArgbRow (std::uint8_t* row, int width, const ChannelTables& tables, const HeldColourTables*& held)
+{
+    for (int first = 0; first < width; first += heldColourRunLength)
+    {
+        const int count = std::min (heldColourRunLength, width - first);
+        auto* pixels = row + 4 * first;
+
+        if (allOpaque (pixels, count))
+        {
+            mapArgbPixels (pixels, count, tables);
+            continue;
+        }
+
+        if (held == nullptr)
+            held = &heldColourTablesFor (tables);
+
+        mapArgbPixelsByAlpha (pixels, count, *held);
+    }
+}
 } // namespace
 
 void mapChannels (const juce::Image::BitmapData& bitmap, int width, int height, const ChannelTables& tables)
@@ -103,14 +144,15 @@ void mapChannels (const juce::Image::BitmapData& bitmap, int width, int height, 
 
     forEachRowBand (width, height, [&] (int firstRow, int endRow)
     {
+        const HeldColourTables* held = nullptr;
+
         for (int y = firstRow; y < endRow; ++y)
         {
             auto* p = bitmap.getLinePointer (y);
 
             if (pixelStride == 4)
             {
-                // The colours the pixels hold go through the tables.
-                applyToHeldColours (p, width, [&tables] (std::uint8_t* pixels, int count) { mapArgbPixels (pixels, count, tables); });
+                mapArgbRow (p, width, tables, held);
             }
             else
             {
