@@ -59,8 +59,8 @@ struct HeldColourTables
     std::uint8_t byChannel[3][256][256];
 };
 
-// The held-colour tables of a set of tables that lives as long as the program (made once, on first
-// use; safe to call from several threads).
+// The held-colour tables of a set of tables (made once for each set, on first use, and kept; safe
+// to call from several threads).
 const HeldColourTables& heldColourTablesFor (const ChannelTables& tables);
 
 // The tables of a curve set (built once, on first use).

@@ -2,9 +2,10 @@
 #include "ColourKernels.h"
 #include "HeldColours.h"
 
-#include <map>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -41,15 +42,22 @@ std::unique_ptr<HeldColourTables> makeHeldColourTables (const ChannelTables& tab
 
 const HeldColourTables& heldColourTablesFor (const ChannelTables& tables)
 {
-    // Made on first use for each set of tables (all of them live as long as the program) and kept.
+    // Made on first use for each set of tables and kept, found again by the tables' contents.
+    struct Made
+    {
+        ChannelTables tables;
+        std::unique_ptr<HeldColourTables> held;
+    };
+
     static std::mutex lock;
-    static std::map<const ChannelTables*, std::unique_ptr<HeldColourTables>> made;
+    static std::vector<Made> made;
 
     const std::scoped_lock guard (lock);
-    auto& held = made[&tables];
 
-    if (held == nullptr)
-        held = makeHeldColourTables (tables);
+    for (const auto& m : made)
+        if (std::memcmp (&m.tables, &tables, sizeof (ChannelTables)) == 0)
+            return *m.held;
 
-    return *held;
+    made.push_back ({ tables, makeHeldColourTables (tables) });
+    return *made.back().held;
 }

@@ -20,8 +20,9 @@
 #include <juce_graphics/juce_graphics.h>
 
 // Writes rows firstRow..endRow - 1 of `dest`: `under` with `over` drawn over it (or, for two ARGB
-// pictures, mixed with it) at opacity alpha (0..255). All three have the same size; `dest` may be `under` itself or a picture of the
-// same format. Only raw row pointers are used, so bands of rows may run on several threads.
+// pictures, mixed with it) at opacity alpha (0..255). All three have the same size; `dest` may be
+// `under` itself or a picture of the same format. Only raw row pointers are used, so bands of rows
+// may run on several threads.
 void blendRowsAtOpacity (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& under,
                          const juce::Image::BitmapData& over, int alpha, int firstRow, int endRow);
 
