@@ -1,3 +1,5 @@
+// The colour an ARGB pixel holds: runs of pixels unpremultiplied and premultiplied again, byte for
+// byte as juce::PixelARGB does it, four pixels at a time where the processor has SSE2.
 #include "HeldColours.h"
 
 #include <array>
