@@ -1,6 +1,7 @@
 // Effects 0 to 11: per-channel linear maps, 3 x 3 colour matrices with offsets and the two
 // scaled products of effect 6, all in double precision and evaluated left to right.
 #include "ColourKernels.h"
+#include "HeldColours.h"
 #include "pictures/RowBands.h"
 
 #include <algorithm>
@@ -122,12 +123,39 @@ __attribute__ ((always_inline)) inline void applyDirectToPixels (std::uint8_t* l
         const int n = std::min (pixelsPerChunk, width - first);
         std::uint8_t* px = line + first * pixelStride;
         double byte[3][pixelsPerChunk];
+        unsigned alpha[pixelsPerChunk], alphas = 255;
 
         for (int i = 0; i < n; ++i)
         {
             byte[blueByte][i] = px[i * pixelStride + blueByte];
             byte[greenByte][i] = px[i * pixelStride + greenByte];
             byte[redByte][i] = px[i * pixelStride + redByte];
+            alpha[i] = pixelStride == 4 ? px[i * pixelStride + alphaByte] : 255u;
+            alphas &= alpha[i];
+        }
+
+        // ARGB pixels that are not all opaque: the formula takes the colours they hold, and its
+        // results are premultiplied again (HeldColours.h). Opaque pixels hold their stored bytes.
+        const bool heldColours = alphas != 255;
+
+        if (heldColours)
+        {
+            // unpremultiplied() of HeldColours.h, written out over the arrays.
+            const float* scales = unpremultiplyScales().data();
+            float scale[pixelsPerChunk];
+
+            for (int i = 0; i < n; ++i)
+                scale[i] = scales[alpha[i]];
+
+            for (int c = 0; c < 3; ++c)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    // Truncated first, then limited: the same byte (the value is never negative).
+                    const int held = (int) ((float) byte[c][i] * scale[i] + unpremultiplyNudge);
+                    byte[c][i] = held < 255 ? held : 255;
+                }
+            }
         }
 
         std::uint8_t result[3][pixelsPerChunk];
@@ -160,6 +188,19 @@ __attribute__ ((always_inline)) inline void applyDirectToPixels (std::uint8_t* l
             {
                 const int t = value[i] < 0 ? 0 : value[i];
                 result[c][i] = (std::uint8_t) (t > 255 ? 255 : t);
+            }
+        }
+
+        if (heldColours)
+        {
+            // premultiplied() of HeldColours.h, written out over the arrays.
+            for (int c = 0; c < 3; ++c)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    const unsigned colour = result[c][i], scaled = (colour * alpha[i] + 0x7fu) >> 8;
+                    result[c][i] = (std::uint8_t) (alpha[i] == 255 ? colour : scaled);
+                }
             }
         }
 

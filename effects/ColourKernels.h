@@ -51,10 +51,23 @@ struct ChannelTables
     std::uint8_t byChannel[3][256];
 };
 
+// The same maps for ARGB pixels by their alpha: byChannel[i][alpha][stored] is the stored byte i
+// of a pixel of that alpha whose held colour went through table i (unpremultiplied, mapped,
+// premultiplied again). The row of alpha 255 is the tables themselves, the row of alpha 0 all zero.
+struct HeldColourTables
+{
+    std::uint8_t byChannel[3][256][256];
+};
+
+// The held-colour tables of a set of tables (made once for each set, on first use, and kept; safe
+// to call from several threads).
+const HeldColourTables& heldColourTablesFor (const ChannelTables& tables);
+
 // The tables of a curve set (built once, on first use).
 const ChannelTables& tablesForCurveSet (CurveSetId id);
 
-// Maps bytes 0..2 of every pixel x < width, y < height of the bitmap through the tables.
+// Maps the colour of every pixel x < width, y < height of the bitmap through the tables: bytes
+// 0..2 of RGB pixels, the colour each ARGB pixel holds (alpha unchanged).
 void mapChannels (const juce::Image::BitmapData& bitmap, int width, int height, const ChannelTables& tables);
 
 //==============================================================================
@@ -81,7 +94,8 @@ extern const std::array<ColourFormula, numColourFormulas> colourFormulas;
 // The direct form: one result byte from the pixel's B, G and R.
 std::uint8_t evaluateChannelFormula (const ChannelFormula& formula, int blue, int green, int red) noexcept;
 
-// Applies colour formula `effectNumber` (0..11) to every pixel x < width, y < height.
+// Applies colour formula `effectNumber` (0..11) to every pixel x < width, y < height (to the
+// colour each ARGB pixel holds, alpha unchanged).
 void applyColourFormula (const juce::Image::BitmapData& bitmap, int width, int height, int effectNumber);
 
 //==============================================================================

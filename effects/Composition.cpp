@@ -7,8 +7,9 @@
 
 namespace
 {
-// The copy of the source with the effect picture drawn over it at opacity alpha (0..255), made
-// band by band: each row of the result is written once, straight from the source and effect rows.
+// The source with the effect picture drawn over it at opacity alpha (0..255), or for two ARGB
+// pictures mixed with it byte by byte, alpha included (OpacityBlend.h), made band by band: each row
+// of the result is written once, straight from the source and effect rows.
 // Returns false (and does nothing) for pictures this road does not cover, which then go through
 // juce::Graphics.
 bool copyAndBlend (juce::Image& result, int alpha)
@@ -59,7 +60,7 @@ void composeResult (float strength)
     }
 
     // The context's colour stays black; the opacity makes it black at alpha = strength, and that
-    // alpha also applies to the effect picture.
+    // alpha is also the weight of the effect picture in the mix.
     const int alpha = juce::Colours::black.withAlpha (strength).getAlpha();
     juce::Image result;
     const bool blended = copyAndBlend (result, alpha);

@@ -8,7 +8,9 @@
 #include <opencv2/core.hpp>
 
 // Applies effect `effectNumber` (0..19) in place at full strength. Null pictures, formats other
-// than RGB/ARGB and numbers outside 0..19 leave the picture unchanged.
+// than RGB/ARGB and numbers outside 0..19 leave the picture unchanged. On ARGB pictures effects
+// 0 to 14 change the colour each pixel holds and keep its alpha; the sketches (15 to 19) make the
+// picture opaque.
 void applyEffect (juce::Image& image, int effectNumber);
 
 // effectImage = a copy of sourceImage with effect `effectNumber` applied at full strength. When
@@ -16,7 +18,7 @@ void applyEffect (juce::Image& image, int effectNumber);
 bool makeEffectPicture (int effectNumber);
 
 // Applies tone-curve set 12 to the pixels x < width, y < height of the bitmap data (a width or
-// height beyond the bitmap's own counts as the bitmap's).
+// height beyond the bitmap's own counts as the bitmap's); ARGB pixels keep their alpha.
 void applyToneCurves (int width, int height, juce::Image::BitmapData& bitmap);
 
 // Copies a picture into a CV_8UC3 matrix, red in channel 0 (unpremultiplied colours).
@@ -28,7 +30,8 @@ void applyPencilSketch (juce::Image& image);
 // The pencil sketch followed by tone-curve set 14.
 void applySketchWithCurves (juce::Image& image);
 
-// resultImage = sourceImage, effectImage over it at opacity `strength`, and the watermark when enabled.
+// resultImage = sourceImage mixed with effectImage at `strength` (for ARGB pictures all four bytes
+// of each pixel, alpha included), and the watermark drawn over it when enabled.
 // When memory runs out (std::bad_alloc), resultImage stays as it was.
 void composeResult (float strength);
 

@@ -37,6 +37,28 @@ void blendPixelsOneByOne (Byte* out, const Byte* under, const Byte* over, int co
     }
 }
 
+// The renderer's weight of the under-pixel for an opaque over-pixel at blend factor `strength`.
+inline int opaqueUnderWeight (int strength)
+{
+    return 256 - ((strength * 255) >> 8);
+}
+
+// ARGB with ARGB: all four bytes mixed on their stored values (see OpacityBlend.h).
+void mixArgbPixelsOneByOne (Byte* out, const Byte* under, const Byte* over, int count, int strength)
+{
+    const int underWeight = opaqueUnderWeight (strength);
+
+    for (int i = 0; i < count; ++i, out += 4, under += 4, over += 4)
+    {
+        const int alpha = (strength * over[3] + (256 - strength) * under[3] + 255) >> 8;
+
+        out[0] = blendByte (over[0], under[0], strength, underWeight);
+        out[1] = blendByte (over[1], under[1], strength, underWeight);
+        out[2] = blendByte (over[2], under[2], strength, underWeight);
+        out[3] = (Byte) alpha;
+    }
+}
+
 #if defined(__SSE2__)
 // Eight 16-bit lanes: (strength * over >> 8) + (under * underWeight >> 8); the caller packs the
 // lanes back to bytes with unsigned saturation, which is the clamp to 255.
@@ -69,31 +91,54 @@ void blendRgbOverRgb (Byte* out, const Byte* under, const Byte* over, int count,
         out[i] = blendByte (over[i], under[i], strength, underWeight);
 }
 
-// Two ARGB pixels in eight lanes: each pixel's weight of the under-pixel comes from its own alpha.
-inline __m128i blendTwoArgbPixels (__m128i over, __m128i under, __m128i strengths)
+// Eight 16-bit lanes: the alpha mix (strength * over + (256 - strength) * under + 255) >> 8. Every
+// intermediate value stays below 65536, so the unsigned 16-bit lanes hold it exactly.
+inline __m128i mixAlphaLanes (__m128i over, __m128i under, __m128i strength, __m128i underStrength)
 {
-    const auto scaledOver = _mm_srli_epi16 (_mm_mullo_epi16 (over, strengths), 8);
-    const auto scaledAlpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (scaledOver, _MM_SHUFFLE (3, 3, 3, 3)), _MM_SHUFFLE (3, 3, 3, 3));
-    const auto underWeights = _mm_sub_epi16 (_mm_set1_epi16 (256), scaledAlpha);
-    return _mm_add_epi16 (scaledOver, _mm_srli_epi16 (_mm_mullo_epi16 (under, underWeights), 8));
+    const auto sum = _mm_add_epi16 (_mm_mullo_epi16 (over, strength), _mm_mullo_epi16 (under, underStrength));
+    return _mm_srli_epi16 (_mm_add_epi16 (sum, _mm_set1_epi16 (255)), 8);
 }
 
-void blendArgbOverArgb (Byte* out, const Byte* under, const Byte* over, int count, int strength)
+// In lanes 3 and 7 (the alpha bytes of two pixels) `alpha`, elsewhere `colour`.
+inline __m128i withAlphaLanes (__m128i colour, __m128i alpha)
+{
+    const auto alphaLanes = _mm_set_epi16 (-1, 0, 0, 0, -1, 0, 0, 0);
+    return _mm_or_si128 (_mm_and_si128 (alphaLanes, alpha), _mm_andnot_si128 (alphaLanes, colour));
+}
+
+// Four pixels at a time: every byte with the colour weights, which for two opaque pixels also give
+// alpha 255; where a pixel is not opaque the alpha bytes are mixed on their own.
+void mixArgbWithArgb (Byte* out, const Byte* under, const Byte* over, int count, int strength)
 {
     const auto zero = _mm_setzero_si128();
     const auto strengths = _mm_set1_epi16 ((short) strength);
+    const auto underWeights = _mm_set1_epi16 ((short) opaqueUnderWeight (strength));
+    const auto underStrengths = _mm_set1_epi16 ((short) (256 - strength));
+    const auto colourBytes = _mm_set1_epi32 (0x00ffffff);
+    const auto allBits = _mm_set1_epi32 (-1);
     int i = 0;
 
     for (; i + 4 <= count; i += 4)
     {
         const auto o = _mm_loadu_si128 ((const __m128i*) (over + 4 * i));
         const auto u = _mm_loadu_si128 ((const __m128i*) (under + 4 * i));
-        const auto low = blendTwoArgbPixels (_mm_unpacklo_epi8 (o, zero), _mm_unpacklo_epi8 (u, zero), strengths);
-        const auto high = blendTwoArgbPixels (_mm_unpackhi_epi8 (o, zero), _mm_unpackhi_epi8 (u, zero), strengths);
+        const auto lowO = _mm_unpacklo_epi8 (o, zero), lowU = _mm_unpacklo_epi8 (u, zero);
+        const auto highO = _mm_unpackhi_epi8 (o, zero), highU = _mm_unpackhi_epi8 (u, zero);
+        auto low = blendLanes (lowO, lowU, strengths, underWeights);
+        auto high = blendLanes (highO, highU, strengths, underWeights);
+
+        const bool opaque = _mm_movemask_epi8 (_mm_cmpeq_epi8 (_mm_or_si128 (_mm_and_si128 (o, u), colourBytes), allBits)) == 0xffff;
+
+        if (! opaque)
+        {
+            low = withAlphaLanes (low, mixAlphaLanes (lowO, lowU, strengths, underStrengths));
+            high = withAlphaLanes (high, mixAlphaLanes (highO, highU, strengths, underStrengths));
+        }
+
         _mm_storeu_si128 ((__m128i*) (out + 4 * i), _mm_packus_epi16 (low, high));
     }
 
-    blendPixelsOneByOne<4, 4> (out + 4 * i, under + 4 * i, over + 4 * i, count - i, strength);
+    mixArgbPixelsOneByOne (out + 4 * i, under + 4 * i, over + 4 * i, count - i, strength);
 }
 #else
 void blendRgbOverRgb (Byte* out, const Byte* under, const Byte* over, int count, int strength)
@@ -101,31 +146,31 @@ void blendRgbOverRgb (Byte* out, const Byte* under, const Byte* over, int count,
     blendPixelsOneByOne<3, 3> (out, under, over, count, strength);
 }
 
-void blendArgbOverArgb (Byte* out, const Byte* under, const Byte* over, int count, int strength)
+void mixArgbWithArgb (Byte* out, const Byte* under, const Byte* over, int count, int strength)
 {
-    blendPixelsOneByOne<4, 4> (out, under, over, count, strength);
+    mixArgbPixelsOneByOne (out, under, over, count, strength);
 }
 #endif
 
 template <int destStride, int overStride>
 void blendPixels (Byte* out, const Byte* under, const Byte* over, int count, int strength)
 {
-    if constexpr (destStride == 3 && overStride == 3)
+    if constexpr (destStride == overStride)
     {
-        // At full strength the renderer copies the row (the bytes are the same as blending it).
+        // At full strength both give the over-picture's bytes (the renderer copies the row).
         if (strength == fullStrength)
         {
             if (out != over)
-                std::memmove (out, over, (size_t) count * 3);
+                std::memmove (out, over, (size_t) count * destStride);
         }
-        else
+        else if constexpr (destStride == 3)
         {
             blendRgbOverRgb (out, under, over, count, strength);
         }
-    }
-    else if constexpr (destStride == 4 && overStride == 4)
-    {
-        blendArgbOverArgb (out, under, over, count, strength);
+        else
+        {
+            mixArgbWithArgb (out, under, over, count, strength);
+        }
     }
     else
     {
@@ -148,7 +193,7 @@ void blendRows (const juce::Image::BitmapData& dest, const juce::Image::BitmapDa
         const auto* u = under.getLinePointer (y);
         const auto* o = over.getLinePointer (y);
 
-        blendPixelsOneByOne<destStride, overStride> (out, u, o, 1, firstPixelStrength);
+        blendPixels<destStride, overStride> (out, u, o, 1, firstPixelStrength);
         blendPixels<destStride, overStride> (out + destStride, u + destStride, o + overStride, width - 1, restStrength);
     }
 }

@@ -1,8 +1,10 @@
 // Tone curves: the two curve shapes, the four curve sets and applyToneCurves.
 #include "Effects.h"
 #include "ColourKernels.h"
+#include "HeldColours.h"
 #include "pictures/RowBands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -73,6 +75,66 @@ const ChannelTables& tablesForCurveSet (CurveSetId id)
     return tables[(size_t) id];
 }
 
+namespace
+{
+// ARGB: one 32-bit word per pixel, alpha passed through.
+void mapArgbPixels (std::uint8_t* p, int count, const ChannelTables& tables)
+{
+    const auto* blue = tables.byChannel[blueByte];
+    const auto* green = tables.byChannel[greenByte];
+    const auto* red = tables.byChannel[redByte];
+
+    for (int x = 0; x < count; ++x, p += 4)
+    {
+        std::uint32_t v;
+        std::memcpy (&v, p, 4);
+        v = (std::uint32_t) blue[v & 0xff] | ((std::uint32_t) green[(v >> 8) & 0xff] << 8)
+            | ((std::uint32_t) red[(v >> 16) & 0xff] << 16) | (v & 0xff000000u);
+        std::memcpy (p, &v, 4);
+    }
+}
+
+// ARGB pixels of any alpha through the held-colour tables.
+void mapArgbPixelsByAlpha (std::uint8_t* p, int count, const HeldColourTables& tables)
+{
+    const auto& blue = tables.byChannel[blueByte];
+    const auto& green = tables.byChannel[greenByte];
+    const auto& red = tables.byChannel[redByte];
+
+    for (int x = 0; x < count; ++x, p += 4)
+    {
+        std::uint32_t v;
+        std::memcpy (&v, p, 4);
+        const auto alpha = v >> 24;
+        v = (std::uint32_t) blue[alpha][v & 0xff] | ((std::uint32_t) green[alpha][(v >> 8) & 0xff] << 8)
+            | ((std::uint32_t) red[alpha][(v >> 16) & 0xff] << 16) | (v & 0xff000000u);
+        std::memcpy (p, &v, 4);
+    }
+}
+
+// A row of ARGB pixels: runs of opaque pixels through the plain tables, the others through the
+// held-colour tables (made when the first such run is met).
+void mapArgbRow (std::uint8_t* row, int width, const ChannelTables& tables, const HeldColourTables*& held)
+{
+    for (int first = 0; first < width; first += heldColourRunLength)
+    {
+        const int count = std::min (heldColourRunLength, width - first);
+        auto* pixels = row + 4 * first;
+
+        if (allOpaque (pixels, count))
+        {
+            mapArgbPixels (pixels, count, tables);
+            continue;
+        }
+
+        if (held == nullptr)
+            held = &heldColourTablesFor (tables);
+
+        mapArgbPixelsByAlpha (pixels, count, *held);
+    }
+}
+} // namespace
+
 void mapChannels (const juce::Image::BitmapData& bitmap, int width, int height, const ChannelTables& tables)
 {
     const auto* blue = tables.byChannel[blueByte];
@@ -82,21 +144,15 @@ void mapChannels (const juce::Image::BitmapData& bitmap, int width, int height, 
 
     forEachRowBand (width, height, [&] (int firstRow, int endRow)
     {
+        const HeldColourTables* held = nullptr;
+
         for (int y = firstRow; y < endRow; ++y)
         {
             auto* p = bitmap.getLinePointer (y);
 
             if (pixelStride == 4)
             {
-                // ARGB: one 32-bit word per pixel, alpha passed through.
-                for (int x = 0; x < width; ++x, p += 4)
-                {
-                    std::uint32_t v;
-                    std::memcpy (&v, p, 4);
-                    v = (std::uint32_t) blue[v & 0xff] | ((std::uint32_t) green[(v >> 8) & 0xff] << 8)
-                        | ((std::uint32_t) red[(v >> 16) & 0xff] << 16) | (v & 0xff000000u);
-                    std::memcpy (p, &v, 4);
-                }
+                mapArgbRow (p, width, tables, held);
             }
             else
             {

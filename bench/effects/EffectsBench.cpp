@@ -1,9 +1,11 @@
 // Speed of the effects engine on a picture of the start-up picture's size (2609 x 2431, ARGB),
-// with a plain juce::Image::createCopy and a 51 x 51 cv::GaussianBlur as yardsticks in the same run.
+// with a plain juce::Image::createCopy and a 51 x 51 cv::GaussianBlur as yardsticks in the same run,
+// and on a camera-sized picture, opaque and with soft transparency.
 // Every figure is printed again at the end as a ratio to the plain copy (and the sketches to the blur).
 //
 // Options besides Google Benchmark's own: --opencv-threads=N sets OpenCV's thread count first.
 #include "effects/Effects.h"
+#include "pictures/PictureMemory.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core/utility.hpp>
@@ -22,6 +24,36 @@ const juce::Image& benchPicture()
 {
     static const juce::Image picture = juce::ImageFileFormat::loadFrom (startupJpeg, startupJpegSize)
                                            .convertedToFormat (juce::Image::ARGB);
+    return picture;
+}
+
+// Camera-sized pictures (6000 x 4000) in the program's picture memory, as Open makes them: the
+// bench picture scaled up, opaque, and the same with soft transparency, alpha running from 0 at
+// the left edge to 255 at the right along every row (nearly every pixel partly transparent), the
+// colours premultiplied by it. The two are timed in pairs under the same conditions.
+const juce::Image& opaqueCameraPicture()
+{
+    static const juce::Image picture = copyIntoPictureMemory (benchPicture().rescaled (6000, 4000, juce::Graphics::mediumResamplingQuality));
+    return picture;
+}
+
+const juce::Image& semiTransparentCameraPicture()
+{
+    static const juce::Image picture = []
+    {
+        auto image = opaqueCameraPicture().createCopy();
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < data.height; ++y)
+        {
+            for (int x = 0; x < data.width; ++x)
+            {
+                auto* pixel = (juce::PixelARGB*) data.getPixelPointer (x, y);
+                pixel->setARGB ((juce::uint8) (x * 255 / (data.width - 1)), pixel->getRed(), pixel->getGreen(), pixel->getBlue());
+                pixel->premultiply();
+            }
+        }
+        return image;
+    }();
     return picture;
 }
 
@@ -56,22 +88,26 @@ void gaussianBlur51 (benchmark::State& state)
     }
 }
 
-void applyEffectToPicture (benchmark::State& state)
+void applyEffectTo (benchmark::State& state, const juce::Image& original)
 {
     const int effect = (int) state.range (0);
-    auto picture = benchPicture().createCopy();
+    auto picture = original.createCopy();
     for (auto _ : state)
     {
         state.PauseTiming();
-        restorePixels (benchPicture(), picture);
+        restorePixels (original, picture);
         state.ResumeTiming();
         applyEffect (picture, effect);
     }
 }
 
-void composeWithWatermark (benchmark::State& state, bool watermark)
+void applyEffectToPicture (benchmark::State& state) { applyEffectTo (state, benchPicture()); }
+void applyEffectToOpaqueCameraPicture (benchmark::State& state) { applyEffectTo (state, opaqueCameraPicture()); }
+void applyEffectToSemiTransparentCameraPicture (benchmark::State& state) { applyEffectTo (state, semiTransparentCameraPicture()); }
+
+void composeWithWatermark (benchmark::State& state, bool watermark, const juce::Image& source = benchPicture())
 {
-    sourceImage = benchPicture();
+    sourceImage = source;
     effectImage = sourceImage.createCopy();
     applyEffect (effectImage, 3);
     watermarkPath.clear();
@@ -84,6 +120,8 @@ void composeWithWatermark (benchmark::State& state, bool watermark)
 
 void composeResultWithoutWatermark (benchmark::State& state) { composeWithWatermark (state, false); }
 void composeResultWithWatermark (benchmark::State& state) { composeWithWatermark (state, true); }
+void composeOpaqueCameraResult (benchmark::State& state) { composeWithWatermark (state, false, opaqueCameraPicture()); }
+void composeSemiTransparentCameraResult (benchmark::State& state) { composeWithWatermark (state, false, semiTransparentCameraPicture()); }
 
 void makeThumbnailBaseOfPicture (benchmark::State& state)
 {
@@ -112,7 +150,9 @@ const std::vector<std::string>& registrationOrder()
 {
     static const std::vector<std::string> order { "plainCopy", "gaussianBlur51", "applyEffectToPicture",
                                                   "composeResultWithoutWatermark", "composeResultWithWatermark",
-                                                  "makeThumbnailBaseOfPicture", "rebuildThumbnails" };
+                                                  "makeThumbnailBaseOfPicture", "rebuildThumbnails",
+                                                  "applyEffectToOpaqueCameraPicture", "applyEffectToSemiTransparentCameraPicture",
+                                                  "composeOpaqueCameraResult", "composeSemiTransparentCameraResult" };
     return order;
 }
 
@@ -169,6 +209,15 @@ public:
                 std::cout << juce::String (time / blur->second, 2).paddedLeft (' ', 9);
             std::cout << "\n";
         }
+
+        // Each semi-transparent camera-sized row against the same work on the opaque picture.
+        std::cout << "\nCamera-sized picture (6000 x 4000): semi-transparent against opaque\n";
+        for (const auto& [name, time] : sorted)
+        {
+            const auto opaque = find (juce::String (name).replace ("SemiTransparent", "Opaque").toStdString());
+            if (name.find ("SemiTransparent") != std::string::npos && opaque != times.end())
+                std::cout << juce::String (name).paddedRight (' ', 48) << juce::String (time / opaque->second, 2).paddedLeft (' ', 8) << "\n";
+        }
     }
 
 private:
@@ -183,6 +232,10 @@ BENCHMARK (composeResultWithoutWatermark)->Unit (benchmark::kMillisecond)->MinTi
 BENCHMARK (composeResultWithWatermark)->Unit (benchmark::kMillisecond)->MinTime (0.2);
 BENCHMARK (makeThumbnailBaseOfPicture)->Unit (benchmark::kMillisecond)->MinTime (0.2);
 BENCHMARK (rebuildThumbnails)->Unit (benchmark::kMillisecond)->MinTime (0.2);
+BENCHMARK (applyEffectToOpaqueCameraPicture)->DenseRange (0, 14)->Unit (benchmark::kMillisecond)->MinTime (0.2);
+BENCHMARK (applyEffectToSemiTransparentCameraPicture)->DenseRange (0, 14)->Unit (benchmark::kMillisecond)->MinTime (0.2);
+BENCHMARK (composeOpaqueCameraResult)->Unit (benchmark::kMillisecond)->MinTime (0.2);
+BENCHMARK (composeSemiTransparentCameraResult)->Unit (benchmark::kMillisecond)->MinTime (0.2);
 
 int main (int argc, char** argv)
 {

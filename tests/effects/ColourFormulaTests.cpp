@@ -156,7 +156,8 @@ TEST (ColourEffects, TableKernelsMatchTheDirectFormulasForEveryInput)
 
 TEST (ColourEffects, KernelsMatchTheDirectFormulasOnOddSizedRgbAndArgbPictures)
 {
-    // Widths that leave partial runs of pixels at the end of each row, alpha kept as it was.
+    // Widths that leave partial runs of pixels at the end of each row; ARGB pixels get the effect
+    // of the colour they hold, alpha kept as it was.
     for (auto format : colourFormats)
     {
         for (int width : { 1, 63, 65, 131 })
@@ -173,10 +174,12 @@ TEST (ColourEffects, KernelsMatchTheDirectFormulasOnOddSizedRgbAndArgbPictures)
                 {
                     for (int x = 0; x < width; ++x)
                     {
-                        const auto in = getBytes (original, x, y);
-                        const Bgr expected { evaluateChannelFormula (f.blue, in.blue, in.green, in.red),
-                                             evaluateChannelFormula (f.green, in.blue, in.green, in.red),
-                                             evaluateChannelFormula (f.red, in.blue, in.green, in.red) };
+                        const auto expected = colourEffectResult (format, getBytes (original, x, y), getAlphaOrOpaque (original, x, y), [&f] (Bgr in)
+                        {
+                            return Bgr { evaluateChannelFormula (f.blue, in.blue, in.green, in.red),
+                                         evaluateChannelFormula (f.green, in.blue, in.green, in.red),
+                                         evaluateChannelFormula (f.red, in.blue, in.green, in.red) };
+                        });
                         ASSERT_EQ (getBytes (picture, x, y), expected) << "effect " << effect << " width " << width << " at " << x;
                         if (format == juce::Image::ARGB)
                         {

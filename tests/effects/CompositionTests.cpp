@@ -240,7 +240,7 @@ juce::Image composedWithGraphics (float strength)
 }
 } // namespace
 
-TEST_F (ComposeResult, MatchesDrawingWithJuceGraphicsAtEveryOpacity)
+TEST_F (ComposeResult, MatchesDrawingWithJuceGraphicsAtEveryOpacityForOpaquePictures)
 {
     loadWatermark();
 
@@ -256,8 +256,8 @@ TEST_F (ComposeResult, MatchesDrawingWithJuceGraphicsAtEveryOpacity)
                            PictureCase { juce::Image::ARGB, 37, 20, false }, PictureCase { juce::Image::RGB, 1, 9, false },
                            PictureCase { juce::Image::ARGB, 2, 300, false } })
     {
-        sourceImage = noisePicture (c.format, c.width, c.height, 31);
-        effectImage = noisePicture (c.format, c.width, c.height, 32);
+        sourceImage = noisePicture (juce::Image::RGB, c.width, c.height, 31).convertedToFormat (c.format);
+        effectImage = noisePicture (juce::Image::RGB, c.width, c.height, 32).convertedToFormat (c.format);
         watermarkEnabled = c.watermark;
 
         std::vector<float> strengths;
@@ -306,8 +306,22 @@ juce::Image randomBytesPicture (juce::Image::PixelFormat format, int w, int h, j
             data.getLinePointer (y)[i] = (std::uint8_t) random.nextInt (256);
     return image;
 }
+
+// The picture with every alpha byte set to 255 (RGB pictures are returned as they are).
+juce::Image withAlphaOpaque (juce::Image image)
+{
+    if (image.getFormat() == juce::Image::ARGB)
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < data.height; ++y)
+            for (int x = 0; x < data.width; ++x)
+                data.getPixelPointer (x, y)[3] = 255;
+    }
+    return image;
+}
 } // namespace
 
+// Every format pair where at least one picture is RGB, and two ARGB pictures that are opaque.
 TEST_F (ComposeResult, BlendIsByteIdenticalToJuceDrawingForEveryFormatStrengthAndWidth)
 {
     watermarkEnabled = false;
@@ -349,6 +363,12 @@ TEST_F (ComposeResult, BlendIsByteIdenticalToJuceDrawingForEveryFormatStrengthAn
                         effectImage = randomBytesPicture (effectFormat, size.width, size.height, random);
                     }
 
+                    if (sourceFormat == juce::Image::ARGB && effectFormat == juce::Image::ARGB)
+                    {
+                        sourceImage = withAlphaOpaque (sourceImage);
+                        effectImage = withAlphaOpaque (effectImage);
+                    }
+
                     for (float strength : strengths)
                     {
                         composeResult (strength);
@@ -357,6 +377,117 @@ TEST_F (ComposeResult, BlendIsByteIdenticalToJuceDrawingForEveryFormatStrengthAn
                             << size.width << "x" << size.height << (premultiplied ? " premultiplied" : " any bytes")
                             << ", strength " << strength;
                     }
+                }
+            }
+        }
+    }
+}
+
+namespace
+{
+// The blend factor of pixel x of a row at the given strength, from 0 to 256: 0 at opacity 0, else the opacity's alpha
+// plus one for the first pixel, (255 * (alpha + 1)) >> 8 for the rest, full (256) from 254 on.
+int blendFactor (float strength, int x)
+{
+    const int alpha = juce::Colours::black.withAlpha (strength).getAlpha();
+    if (alpha == 0)
+        return 0; // nothing is drawn
+    if (x == 0)
+        return alpha + 1;
+    const int rest = (255 * (alpha + 1)) >> 8;
+    return rest >= 254 ? 256 : rest;
+}
+} // namespace
+
+TEST_F (ComposeResult, MixesTwoSemiTransparentPicturesOnAllFourStoredBytes)
+{
+    watermarkEnabled = false;
+    const int width = 67, height = 5;
+    const auto source = noisePicture (juce::Image::ARGB, width, height, 51);
+    const auto effect = noisePicture (juce::Image::ARGB, width, height, 52);
+
+    for (int k = 0; k <= 255; ++k)
+    {
+        const float strength = (float) k / 255.0f;
+
+        // The colour bytes are those JUCE draws for the effect picture made opaque.
+        sourceImage = source;
+        effectImage = withAlphaOpaque (effect.createCopy());
+        const auto colours = composedWithGraphics (strength);
+
+        effectImage = effect;
+        composeResult (strength);
+
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                ASSERT_EQ (getBytes (resultImage, x, y), getBytes (colours, x, y)) << "strength " << k << "/255 at " << x << "," << y;
+
+                // The alphas mixed at the blend factor, rounded up.
+                const int e = blendFactor (strength, x);
+                const int over = getAlphaByte (effect, x, y), under = getAlphaByte (source, x, y);
+                const int expectedAlpha = (e * over + (256 - e) * under + 255) / 256;
+                ASSERT_EQ (getAlphaByte (resultImage, x, y), expectedAlpha) << "strength " << k << "/255 at " << x << "," << y;
+            }
+        }
+
+        ASSERT_EQ (countColoursAboveAlpha (resultImage), 0) << "strength " << k << "/255";
+    }
+}
+
+TEST_F (ComposeResult, KeepsTheSourceAlphaUnderColourEffectsAndMixesItTowardsOpaqueUnderSketches)
+{
+    loadWatermark();
+    sourceImage = softEdgedPicture (400, 24, 61);
+    const auto source = sourceImage;
+    const juce::Rectangle<int> watermarkArea (9 * 400 / 10 + 15, 9 * 24 / 10, 400 / 10 - 30, 24 / 10);
+
+    for (int effect = 0; effect < 20; ++effect)
+    {
+        effectImage = sourceImage.createCopy();
+        applyEffect (effectImage, effect);
+
+        for (bool watermark : { false, true })
+        {
+            watermarkEnabled = watermark;
+
+            for (float strength : { 0.0f, 0.5f, 1.0f })
+            {
+                composeResult (strength);
+                const auto context = "effect " + std::to_string (effect) + ", strength " + std::to_string (strength);
+
+                for (int y = 0; y < source.getHeight(); ++y)
+                {
+                    for (int x = 0; x < source.getWidth(); ++x)
+                    {
+                        const int before = getAlphaByte (source, x, y), after = getAlphaByte (resultImage, x, y);
+
+                        if (watermark && watermarkArea.contains (x, y))
+                            continue; // the watermark is drawn over the mix
+
+                        if (effect < 15 || strength == 0.0f)
+                        {
+                            ASSERT_EQ (after, before) << context << " at " << x << "," << y;
+                        }
+                        else if (strength == 1.0f)
+                        {
+                            ASSERT_EQ (after, 255) << context << " at " << x << "," << y;
+                        }
+                        else
+                        {
+                            // Half way to opaque, rounded up (the first pixel of a row a little more).
+                            ASSERT_NEAR (after, (before + 255) / 2.0, 1.5) << context << " at " << x << "," << y;
+                        }
+                    }
+                }
+
+                EXPECT_EQ (countColoursAboveAlpha (resultImage), 0) << context;
+
+                if (! watermark)
+                {
+                    EXPECT_EQ (allBytes (resultImage), allBytes (strength == 0.0f ? source : strength == 1.0f ? effectImage : resultImage))
+                        << context;
                 }
             }
         }

@@ -9,10 +9,15 @@ using namespace testpictures;
 
 namespace
 {
-Bgr throughSet (CurveSetId id, int k)
+Bgr throughCurves (CurveSetId id, Bgr in)
 {
     const auto& set = curveSets[(size_t) id];
-    return { evaluateToneCurve (set.blue, k), evaluateToneCurve (set.green, k), evaluateToneCurve (set.red, k) };
+    return { evaluateToneCurve (set.blue, in.blue), evaluateToneCurve (set.green, in.green), evaluateToneCurve (set.red, in.red) };
+}
+
+Bgr throughSet (CurveSetId id, int k)
+{
+    return throughCurves (id, { k, k, k });
 }
 
 struct CurveCase
@@ -77,7 +82,8 @@ TEST (ToneCurves, EveryCurveMapsZeroToZeroAndItsParametersSumToOne)
 
 TEST (ToneCurves, CurveEffectsMatchTheDirectCurvesForEveryByteAndKeepAlpha)
 {
-    // Rows: blue, green and red run through 0..255 independently; alpha varies per pixel.
+    // Rows: blue, green and red run through 0..255 independently; alpha varies per pixel, and ARGB
+    // pixels get the curves of the colour they hold.
     for (auto format : colourFormats)
     {
         juce::Image ramp (format, 256, 3, false);
@@ -97,11 +103,8 @@ TEST (ToneCurves, CurveEffectsMatchTheDirectCurvesForEveryByteAndKeepAlpha)
             {
                 for (int k = 0; k < 256; ++k)
                 {
-                    const auto before = getBytes (ramp, k, y);
-                    const auto& curves = curveSets[(size_t) set];
-                    const Bgr expected { evaluateToneCurve (curves.blue, before.blue),
-                                         evaluateToneCurve (curves.green, before.green),
-                                         evaluateToneCurve (curves.red, before.red) };
+                    const auto expected = colourEffectResult (format, getBytes (ramp, k, y), getAlphaOrOpaque (ramp, k, y),
+                                                              [set] (Bgr in) { return throughCurves (set, in); });
                     ASSERT_EQ (getBytes (picture, k, y), expected) << "effect " << effectOf (set) << " at " << k << "," << y;
                     if (format == juce::Image::ARGB)
                     {
@@ -143,7 +146,8 @@ TEST (ToneCurves, ApplyToneCurvesChangesOnlyTheGivenAreaOfTheBitmapAndNothingFor
             for (int x = 0; x < 5; ++x)
             {
                 const bool inside = changed.contains (x, y);
-                const Bgr expected = inside ? Bgr { 143, 88, 129 } : Bgr { 128, 128, 128 };
+                const Bgr expected = inside ? heldColourResult ({ 128, 128, 128 }, 200, [] (Bgr in) { return throughCurves (curveSet12, in); })
+                                            : Bgr { 128, 128, 128 };
                 EXPECT_EQ (getBytes (picture, x, y), expected)
                     << area.width << "x" << area.height << " on " << area.bitmapArea.toString() << " at " << x << "," << y;
                 EXPECT_EQ (getAlphaByte (picture, x, y), 200);
