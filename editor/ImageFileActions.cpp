@@ -6,6 +6,7 @@
 #include "ZoomedImageComponent.h"
 
 #include "../codecs/PictureDecoding.h"
+#include "../codecs/PngEncoder.h"
 #include "../effects/Effects.h"
 
 static_assert (PictureLimits::maxPixels == 100'000'000 && PictureLimits::maxSide == 65535,
@@ -79,12 +80,13 @@ bool askToReplace (const juce::File& target)
                                                ImageFileTexts::replaceFileMessage (target), "Replace", "Cancel");
 }
 
-bool encodePicture (const juce::Image& picture, bool asPng, juce::MemoryOutputStream& encoded)
+bool encodePicture (const juce::Image& picture, bool asPng, juce::MemoryBlock& encoded)
 {
-    juce::PNGImageFormat png;
-    juce::JPEGImageFormat jpeg;
-    juce::ImageFileFormat& format = asPng ? static_cast<juce::ImageFileFormat&> (png) : jpeg;
-    return format.writeImageToStream (picture, encoded) && encoded.getDataSize() > 0;
+    if (asPng)
+        return encodePngInBands (picture, encoded);
+
+    juce::MemoryOutputStream stream (encoded, false);
+    return juce::JPEGImageFormat().writeImageToStream (picture, stream) && stream.getDataSize() > 0;
 }
 } // namespace
 
@@ -127,12 +129,12 @@ bool savesAsPng (const juce::File& target)
 
 juce::Result writePictureSafely (const juce::Image& picture, const juce::File& target)
 {
-    juce::MemoryOutputStream encoded;
+    juce::MemoryBlock encoded;
 
     if (! picture.isValid() || ! encodePicture (picture, savesAsPng (target), encoded))
         return juce::Result::fail ("The picture could not be encoded");
 
-    return replaceFileContents (target, encoded.getData(), encoded.getDataSize());
+    return replaceFileContents (target, encoded.getData(), encoded.getSize());
 }
 
 SaveOutcome saveResultTo (const juce::File& chosen)
