@@ -4,8 +4,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -18,121 +20,141 @@ constexpr int thoroughLevel = 6;
 // repeated strings (flat areas, gradients, lines), where zlib's thorough search pays off.
 constexpr std::size_t flatContentRatio = 4;
 
-// Compresses the band with ISA-L's fast level into `out` (replacing what it held).
-bool deflateFast (const std::uint8_t* data, std::size_t size, const std::uint8_t* history, std::size_t historySize,
-                  bool lastBand, std::vector<std::uint8_t>& out)
+const std::uint8_t* windowOf (const std::uint8_t* history, std::size_t historySize, std::size_t& used)
 {
-    auto stream = std::make_unique<isal_zstream>();
-    std::vector<std::uint8_t> levelBuffer (ISAL_DEF_LVL1_DEFAULT);
-
-    isal_deflate_init (stream.get());
-    stream->level = (std::uint32_t) fastLevel;
-    stream->level_buf = levelBuffer.data();
-    stream->level_buf_size = (std::uint32_t) levelBuffer.size();
-    stream->gzip_flag = IGZIP_DEFLATE;
-    stream->end_of_stream = lastBand ? 1 : 0;
-    stream->flush = lastBand ? NO_FLUSH : SYNC_FLUSH;
-
-    if (historySize > 0)
-    {
-        const auto used = std::min (historySize, deflateWindowBytes);
-
-        if (isal_deflate_set_dict (stream.get(), const_cast<std::uint8_t*> (history + historySize - used), (std::uint32_t) used)
-            != COMP_OK)
-            return false;
-    }
-
-    stream->next_in = const_cast<std::uint8_t*> (data);
-    stream->avail_in = (std::uint32_t) size;
-    out.resize (size + size / 8 + 1024);
-    std::size_t written = 0;
-
-    for (;;)
-    {
-        stream->next_out = out.data() + written;
-        stream->avail_out = (std::uint32_t) (out.size() - written);
-
-        if (isal_deflate (stream.get()) != COMP_OK)
-            return false;
-
-        written = out.size() - stream->avail_out;
-
-        // A flush is complete when input is used up and room is left over; the final block when the
-        // stream has reached its end.
-        const bool done = lastBand ? stream->internal_state.state == ZSTATE_END
-                                   : stream->avail_in == 0 && stream->avail_out > 0;
-        if (done)
-            break;
-
-        out.resize (out.size() * 2);
-    }
-
-    out.resize (written);
-    return true;
+    used = std::min (historySize, deflateWindowBytes);
+    return history + historySize - used;
 }
 
-// Compresses the band with zlib's thorough search into `out` (replacing what it held).
-bool deflateThoroughly (const std::uint8_t* data, std::size_t size, const std::uint8_t* history, std::size_t historySize,
-                        bool lastBand, std::vector<std::uint8_t>& out)
+// ISA-L's compressor at its fast level, one per thread.
+class FastCompressor
 {
-    z_stream stream {};
+public:
+    FastCompressor() : stream (std::make_unique<isal_zstream>()), levelBuffer (ISAL_DEF_LVL1_DEFAULT) {}
 
-    if (deflateInit2 (&stream, thoroughLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-
-    bool ok = true;
-
-    if (historySize > 0)
+    std::size_t deflate (const std::uint8_t* data, std::size_t size, const std::uint8_t* history, std::size_t historySize,
+                         bool lastBand, std::uint8_t* out, std::size_t capacity)
     {
-        const auto used = std::min (historySize, deflateWindowBytes);
-        ok = deflateSetDictionary (&stream, history + historySize - used, (uInt) used) == Z_OK;
+        auto& s = *stream;
+        isal_deflate_init (&s);
+        s.level = (std::uint32_t) fastLevel;
+        s.level_buf = levelBuffer.data();
+        s.level_buf_size = (std::uint32_t) levelBuffer.size();
+        s.gzip_flag = IGZIP_DEFLATE;
+        s.end_of_stream = lastBand ? 1 : 0;
+        s.flush = lastBand ? NO_FLUSH : SYNC_FLUSH;
+
+        if (historySize > 0)
+        {
+            std::size_t used = 0;
+            const auto* window = windowOf (history, historySize, used);
+
+            if (isal_deflate_set_dict (&s, const_cast<std::uint8_t*> (window), (std::uint32_t) used) != COMP_OK)
+                return 0;
+        }
+
+        s.next_in = const_cast<std::uint8_t*> (data);
+        s.avail_in = (std::uint32_t) size;
+        s.next_out = out;
+        s.avail_out = (std::uint32_t) capacity;
+
+        if (isal_deflate (&s) != COMP_OK)
+            return 0;
+
+        // A flush is complete when the input is used up and room is left over; the final block when
+        // the stream has reached its end. Anything else ran out of room.
+        const bool done = lastBand ? s.internal_state.state == ZSTATE_END : s.avail_in == 0 && s.avail_out > 0;
+        return done ? capacity - s.avail_out : 0;
     }
 
-    if (ok)
+private:
+    std::unique_ptr<isal_zstream> stream;
+    std::vector<std::uint8_t> levelBuffer;
+};
+
+// zlib's compressor at its default level, one per thread, with room for its output.
+class ThoroughCompressor
+{
+public:
+    ThoroughCompressor()
     {
-        out.resize (deflateBound (&stream, (uLong) size) + 16);
+        if (deflateInit2 (&stream, thoroughLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+    }
+
+    ~ThoroughCompressor() { deflateEnd (&stream); }
+
+    ThoroughCompressor (const ThoroughCompressor&) = delete;
+    ThoroughCompressor& operator= (const ThoroughCompressor&) = delete;
+
+    // The compressed bytes, or an empty range when compression failed.
+    std::pair<const std::uint8_t*, std::size_t> deflate (const std::uint8_t* data, std::size_t size,
+                                                          const std::uint8_t* history, std::size_t historySize, bool lastBand)
+    {
+        if (deflateReset (&stream) != Z_OK)
+            return {};
+
+        if (historySize > 0)
+        {
+            std::size_t used = 0;
+            const auto* window = windowOf (history, historySize, used);
+
+            if (deflateSetDictionary (&stream, window, (uInt) used) != Z_OK)
+                return {};
+        }
+
+        output.resize (std::max (output.size(), (std::size_t) deflateBound (&stream, (uLong) size) + 16));
         stream.next_in = const_cast<Bytef*> (data);
         stream.avail_in = (uInt) size;
-        stream.next_out = out.data();
-        stream.avail_out = (uInt) out.size();
+        stream.next_out = output.data();
+        stream.avail_out = (uInt) output.size();
 
         // The bound leaves room for everything, so one call finishes the band.
-        const int result = deflate (&stream, lastBand ? Z_FINISH : Z_SYNC_FLUSH);
-        ok = (lastBand ? result == Z_STREAM_END : result == Z_OK) && stream.avail_in == 0 && stream.avail_out > 0;
-        out.resize (stream.total_out);
+        const int result = ::deflate (&stream, lastBand ? Z_FINISH : Z_SYNC_FLUSH);
+        const bool done = (lastBand ? result == Z_STREAM_END : result == Z_OK) && stream.avail_in == 0 && stream.avail_out > 0;
+        return done ? std::make_pair ((const std::uint8_t*) output.data(), output.size() - stream.avail_out)
+                    : std::make_pair ((const std::uint8_t*) nullptr, (std::size_t) 0);
     }
 
-    deflateEnd (&stream);
-    return ok;
+private:
+    z_stream stream {};
+    std::vector<std::uint8_t> output;
+};
+
+template <typename Compressor>
+Compressor& compressorOfThisThread()
+{
+    thread_local std::unique_ptr<Compressor> compressor;
+
+    if (compressor == nullptr)
+        compressor = std::make_unique<Compressor>();
+
+    return *compressor;
 }
 } // namespace
 
-bool deflateBand (const std::uint8_t* data, std::size_t size, const std::uint8_t* history, std::size_t historySize,
-                  bool lastBand, std::vector<std::uint8_t>& out)
+std::size_t deflateBand (const std::uint8_t* data, std::size_t size, const std::uint8_t* history,
+                         std::size_t historySize, bool lastBand, std::uint8_t* out)
 {
     try
     {
-        std::vector<std::uint8_t> fast, thorough;
+        const auto fastBytes = compressorOfThisThread<FastCompressor>().deflate (data, size, history, historySize, lastBand,
+                                                                                  out, deflatedBandBound (size));
 
-        if (! deflateFast (data, size, history, historySize, lastBand, fast))
-            return false;
+        if (fastBytes == 0 || fastBytes * flatContentRatio >= size)
+            return fastBytes;
 
-        const auto* chosen = &fast;
+        const auto [thorough, thoroughBytes] =
+            compressorOfThisThread<ThoroughCompressor>().deflate (data, size, history, historySize, lastBand);
 
-        if (fast.size() * flatContentRatio < size)
-        {
-            if (! deflateThoroughly (data, size, history, historySize, lastBand, thorough))
-                return false;
+        if (thorough == nullptr || thoroughBytes >= fastBytes)
+            return fastBytes;
 
-            if (thorough.size() < fast.size())
-                chosen = &thorough;
-        }
-
-        out.insert (out.end(), chosen->begin(), chosen->end());
-        return true;
+        std::memcpy (out, thorough, thoroughBytes);
+        return thoroughBytes;
     }
     catch (const std::bad_alloc&)
     {
-        return false;
+        return 0;
     }
 }

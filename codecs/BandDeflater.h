@@ -14,13 +14,21 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // The most bytes before a band that matches can reach back into.
 constexpr std::size_t deflateWindowBytes = 32768;
 
-// Appends the raw deflate data of `size` bytes at `data` to `out`. `history` holds the bytes just
-// before them in the stream (at most deflateWindowBytes are used; none for the first band).
-// Returns false when the compressor fails or memory runs out; `out` is then left as it was.
-bool deflateBand (const std::uint8_t* data, std::size_t size, const std::uint8_t* history, std::size_t historySize,
-                  bool lastBand, std::vector<std::uint8_t>& out);
+// The most bytes deflateBand writes for `size` bytes of data.
+constexpr std::size_t deflatedBandBound (std::size_t size)
+{
+    return size + size / 8 + 1024;
+}
+
+// Writes the raw deflate data of `size` bytes at `data` into `out`, which has room for
+// deflatedBandBound (size) bytes. `history` holds the bytes just before them in the stream (at most
+// deflateWindowBytes are used; none for the first band). Returns how many bytes were written, or 0
+// when the compressor fails or memory runs out.
+//
+// The compressors' state is kept per thread and reused, so that a band costs no fresh memory.
+std::size_t deflateBand (const std::uint8_t* data, std::size_t size, const std::uint8_t* history,
+                         std::size_t historySize, bool lastBand, std::uint8_t* out);

@@ -55,23 +55,14 @@ void putBigEndian (std::uint8_t* out, std::uint32_t value)
     out[3] = (std::uint8_t) value;
 }
 
-// Writes one chunk (length, type, data, CRC of type and data) at `out`; returns the bytes after it.
-std::uint8_t* writeChunk (std::uint8_t* out, const char* type, const std::uint8_t* data, std::size_t size)
+// Completes the chunk at `chunk` whose `dataBytes` bytes of data are in place after its length and
+// type: writes the length, the type and the CRC of type and data. Returns the bytes after it.
+std::uint8_t* closeChunk (std::uint8_t* chunk, const char* type, std::size_t dataBytes)
 {
-    putBigEndian (out, (std::uint32_t) size);
-    std::memcpy (out + 4, type, 4);
-
-    if (size > 0)
-        std::memcpy (out + 8, data, size);
-
-    const auto crc = crc32 (0L, out + 4, (uInt) (size + 4));
-    putBigEndian (out + 8 + size, (std::uint32_t) crc);
-    return out + 12 + size;
-}
-
-std::size_t chunksFor (std::size_t dataBytes)
-{
-    return (dataBytes + pngChunkBytes - 1) / pngChunkBytes;
+    putBigEndian (chunk, (std::uint32_t) dataBytes);
+    std::memcpy (chunk + 4, type, 4);
+    putBigEndian (chunk + 8 + dataBytes, (std::uint32_t) crc32_z (0L, chunk + 4, dataBytes + 4));
+    return chunk + 12 + dataBytes;
 }
 
 // The picture's rows as the file stores them, read straight from its pixels.
@@ -120,57 +111,96 @@ struct PngRows
     const std::size_t rowBytes;
 };
 
-// One band of rows: filtered, then compressed primed with the filtered rows before it.
+// One band of rows: filtered, then compressed primed with the filtered rows before it into its own
+// IDAT chunk, which starts at `slot` in the file's buffer.
 struct Band
 {
     int firstRow = 0, endRow = 0;
-    Bytes deflated;        // its part of the zlib stream (the first band's begins with the header)
-    std::uint32_t adler = 1; // Adler-32 of its filtered rows
     std::size_t filteredBytes = 0;
+    std::size_t slot = 0;
+    std::size_t dataBytes = 0;   // its chunk's data: the first band's begins with the stream's header
+    std::uint32_t adler = 1;     // Adler-32 of its filtered rows
 };
 
-bool encodeBand (const PngRows& rows, Band& band, bool first, bool last)
+// The rows a thread works on, kept for its next band.
+struct RowScratch
 {
+    Bytes filtered, previous, current;
+
+    static void ensureSize (Bytes& bytes, std::size_t size)
+    {
+        if (bytes.size() < size)
+            bytes.resize (size);
+    }
+};
+
+bool encodeBand (const PngRows& rows, Band& band, bool first, bool last, std::uint8_t* file)
+{
+    thread_local RowScratch scratch;
     const std::size_t filteredRowBytes = rows.rowBytes + 1;
 
     // Rows of the band before, filtered again here only to prime the compressor.
     const int historyRows = first ? 0 : std::min (band.firstRow, (int) ((deflateWindowBytes + filteredRowBytes - 1) / filteredRowBytes));
     const int startRow = band.firstRow - historyRows;
 
-    Bytes filtered ((std::size_t) (band.endRow - startRow) * filteredRowBytes);
-    Bytes previous (rows.rowBytes, 0), current (rows.rowBytes);
+    RowScratch::ensureSize (scratch.filtered, (std::size_t) (band.endRow - startRow) * filteredRowBytes);
+    RowScratch::ensureSize (scratch.previous, rows.rowBytes);
+    RowScratch::ensureSize (scratch.current, rows.rowBytes);
+    auto* previous = scratch.previous.data();
+    auto* current = scratch.current.data();
 
     if (startRow > 0)
-        rows.read (startRow - 1, previous.data());
+        rows.read (startRow - 1, previous);
+    else
+        std::fill (previous, previous + rows.rowBytes, 0); // above the first row: zeros
 
     for (int y = startRow; y < band.endRow; ++y)
     {
-        rows.read (y, current.data());
-        filterPngRow (current.data(), previous.data(), rows.rowBytes, rows.bytesPerPixel,
-                      filtered.data() + (std::size_t) (y - startRow) * filteredRowBytes);
+        rows.read (y, current);
+        filterPngRow (current, previous, rows.rowBytes, rows.bytesPerPixel,
+                      scratch.filtered.data() + (std::size_t) (y - startRow) * filteredRowBytes);
         std::swap (previous, current);
     }
 
     const std::size_t historyBytes = (std::size_t) historyRows * filteredRowBytes;
-    const auto* data = filtered.data() + historyBytes;
-    band.filteredBytes = filtered.size() - historyBytes;
-    band.adler = (std::uint32_t) adler32_z (1L, data, band.filteredBytes);
+    const auto* filtered = scratch.filtered.data() + historyBytes;
+    band.adler = (std::uint32_t) adler32_z (1L, filtered, band.filteredBytes);
+
+    auto* data = file + band.slot + 8;
 
     if (first)
-        band.deflated.assign (std::begin (zlibHeader), std::end (zlibHeader));
+    {
+        std::memcpy (data, zlibHeader, sizeof (zlibHeader));
+        band.dataBytes = sizeof (zlibHeader);
+    }
 
-    return deflateBand (data, band.filteredBytes, filtered.data(), historyBytes, last, band.deflated);
+    const auto deflated = deflateBand (filtered, band.filteredBytes, scratch.filtered.data(), historyBytes, last,
+                                       data + band.dataBytes);
+    band.dataBytes += deflated;
+
+    // The last chunk is closed once the stream's checksum is known.
+    if (! last)
+        closeChunk (file + band.slot, "IDAT", band.dataBytes);
+
+    return deflated > 0;
 }
 
-std::vector<Band> bandsOf (int height, std::size_t rowBytes, std::size_t bandBytes)
+// The bands of rows, each with room in the file for its chunk: length, type, the stream's header
+// (first band), its deflated rows, the stream's checksum (last band) and the CRC.
+std::vector<Band> bandsOf (int height, std::size_t rowBytes, std::size_t bandBytes, std::size_t firstSlot)
 {
     const int rowsPerBand = (int) std::clamp<std::size_t> (bandBytes / (rowBytes + 1), 1, (std::size_t) height);
     std::vector<Band> bands ((std::size_t) ((height + rowsPerBand - 1) / rowsPerBand));
+    std::size_t slot = firstSlot;
 
     for (std::size_t i = 0; i < bands.size(); ++i)
     {
-        bands[i].firstRow = (int) i * rowsPerBand;
-        bands[i].endRow = std::min (height, bands[i].firstRow + rowsPerBand);
+        auto& band = bands[i];
+        band.firstRow = (int) i * rowsPerBand;
+        band.endRow = std::min (height, band.firstRow + rowsPerBand);
+        band.filteredBytes = (std::size_t) (band.endRow - band.firstRow) * (rowBytes + 1);
+        band.slot = slot;
+        slot += 8 + sizeof (zlibHeader) + deflatedBandBound (band.filteredBytes) + 4 + 4;
     }
 
     return bands;
@@ -193,92 +223,78 @@ void forEachBand (std::size_t count, bool inParallel, Work&& work)
     }, (double) count);
 }
 
-bool encode (const juce::Image& picture, juce::MemoryBlock& file, std::size_t bandBytes)
+EncodedPng encode (const juce::Image& picture, std::size_t bandBytes)
 {
     const bool alpha = picture.hasAlphaChannel();
     const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
     const PngRows rows (pixels, alpha);
     const bool inParallel = (long long) pixels.width * pixels.height >= minPixelsForBands;
 
-    auto bands = bandsOf (pixels.height, rows.rowBytes, bandBytes);
-    std::atomic<bool> failed { false };
-
-    forEachBand (bands.size(), inParallel, [&] (std::size_t i) {
-        try
-        {
-            if (! encodeBand (rows, bands[i], i == 0, i + 1 == bands.size()))
-                failed = true;
-        }
-        catch (const std::bad_alloc&)
-        {
-            failed = true;
-        }
-    });
-
-    if (failed)
-        return false;
-
-    // The stream's checksum, joined from the bands', closes the last band.
-    auto adler = bands.front().adler;
-
-    for (std::size_t i = 1; i < bands.size(); ++i)
-        adler = (std::uint32_t) adler32_combine (adler, bands[i].adler, (z_off_t) bands[i].filteredBytes);
-
-    std::uint8_t adlerBytes[4];
-    putBigEndian (adlerBytes, adler);
-    bands.back().deflated.insert (bands.back().deflated.end(), std::begin (adlerBytes), std::end (adlerBytes));
-
-    // Each band's part of the stream goes into chunks of its own, at offsets known in advance.
     constexpr std::size_t headerBytes = sizeof (pngSignature) + 12 + 13; // signature, IHDR
-    std::vector<std::size_t> offsets (bands.size() + 1, headerBytes);
+    auto bands = bandsOf (pixels.height, rows.rowBytes, bandBytes, headerBytes);
+    const auto& lastBand = bands.back();
 
-    for (std::size_t i = 0; i < bands.size(); ++i)
-        offsets[i + 1] = offsets[i] + bands[i].deflated.size() + 12 * chunksFor (bands[i].deflated.size());
-
-    file.setSize (offsets.back() + 12, false);
-    auto* out = static_cast<std::uint8_t*> (file.getData());
+    EncodedPng png;
+    png.buffer = HugePageBuffer (lastBand.slot + 8 + sizeof (zlibHeader) + deflatedBandBound (lastBand.filteredBytes) + 8 + 12);
+    auto* out = png.buffer.data();
 
     std::memcpy (out, pngSignature, sizeof (pngSignature));
-    std::uint8_t header[13];
+    auto* header = out + sizeof (pngSignature) + 8;
     putBigEndian (header, (std::uint32_t) pixels.width);
     putBigEndian (header + 4, (std::uint32_t) pixels.height);
     header[8] = 8; // bits per channel
     header[9] = (std::uint8_t) (alpha ? pngColourTypeRgba : pngColourTypeRgb);
     header[10] = header[11] = header[12] = 0; // deflate, adaptive filtering, not interlaced
-    writeChunk (out + sizeof (pngSignature), "IHDR", header, sizeof (header));
+    closeChunk (out + sizeof (pngSignature), "IHDR", 13);
+
+    std::atomic<bool> failed { false };
 
     forEachBand (bands.size(), inParallel, [&] (std::size_t i) {
-        const auto& data = bands[i].deflated;
-        auto* chunk = out + offsets[i];
-
-        for (std::size_t done = 0; done < data.size(); done += pngChunkBytes)
-            chunk = writeChunk (chunk, "IDAT", data.data() + done, std::min (pngChunkBytes, data.size() - done));
+        if (! encodeBand (rows, bands[i], i == 0, i + 1 == bands.size(), out))
+            failed = true;
     });
 
-    writeChunk (out + offsets.back(), "IEND", nullptr, 0);
-    return true;
+    if (failed)
+        return {};
+
+    // The stream's checksum, joined from the bands', closes the last chunk.
+    auto adler = bands.front().adler;
+
+    for (std::size_t i = 1; i < bands.size(); ++i)
+        adler = (std::uint32_t) adler32_combine (adler, bands[i].adler, (z_off_t) bands[i].filteredBytes);
+
+    auto& last = bands.back();
+    putBigEndian (out + last.slot + 8 + last.dataBytes, adler);
+    last.dataBytes += 4;
+    closeChunk (out + last.slot, "IDAT", last.dataBytes);
+
+    // The chunks move together, in order, each to just after the one before.
+    std::size_t end = headerBytes;
+
+    for (const auto& band : bands)
+    {
+        std::memmove (out + end, out + band.slot, 12 + band.dataBytes);
+        end += 12 + band.dataBytes;
+    }
+
+    png.size = closeChunk (out + end, "IEND", 0) - out;
+    return png;
 }
 } // namespace
 
-bool encodePngInBands (const juce::Image& picture, juce::MemoryBlock& file, std::size_t bandBytes)
+EncodedPng encodePngInBands (const juce::Image& picture, std::size_t bandBytes)
 {
-    file.reset();
-
     if (! picture.isValid())
-        return false;
+        return {};
 
     try
     {
         // A single-channel picture (an alpha mask) is stored as white with that alpha.
         const auto source = picture.isSingleChannel() ? picture.convertedToFormat (juce::Image::ARGB) : picture;
-
-        if (encode (source, file, std::max<std::size_t> (bandBytes, 1)))
-            return true;
+        return encode (source, std::max<std::size_t> (bandBytes, 1));
     }
     catch (const std::bad_alloc&)
     {
+        return {};
     }
-
-    file.reset();
-    return false;
 }

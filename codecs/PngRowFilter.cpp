@@ -1,6 +1,9 @@
 #include "PngRowFilter.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -13,21 +16,20 @@ enum FilterType
     paeth = 4
 };
 
-inline int paethPredictor (int left, int above, int aboveLeft)
+// The neighbour nearest to left + above - aboveLeft, preferring left, then above. Written without
+// branches so that the compiler can vectorise the loops that use it.
+[[gnu::always_inline]] inline int paethPredictor (int left, int above, int aboveLeft)
 {
     const int towardsLeft = std::abs (above - aboveLeft);
     const int towardsAbove = std::abs (left - aboveLeft);
     const int towardsAboveLeft = std::abs (left + above - 2 * aboveLeft);
-
-    if (towardsLeft <= towardsAbove && towardsLeft <= towardsAboveLeft)
-        return left;
-
-    return towardsAbove <= towardsAboveLeft ? above : aboveLeft;
+    const int aboveOrAboveLeft = towardsAbove <= towardsAboveLeft ? above : aboveLeft;
+    return towardsLeft <= std::min (towardsAbove, towardsAboveLeft) ? left : aboveOrAboveLeft;
 }
 
 // The filtered byte of each filter type at position i; `left` and `aboveLeft` are 0 in the first pixel.
 template <int type>
-inline std::uint8_t filtered (int value, int left, int above, int aboveLeft)
+[[gnu::always_inline]] inline std::uint8_t filtered (int value, int left, int above, int aboveLeft)
 {
     if constexpr (type == none)
         return (std::uint8_t) value;
@@ -45,7 +47,7 @@ inline std::uint8_t filtered (int value, int left, int above, int aboveLeft)
 // neighbours; the rest read them from `bytesPerPixel` bytes back, so the loop has no dependence
 // from one byte to the next and the compiler can vectorise it.
 template <int type, int bytesPerPixel, typename Visit>
-inline void forEachFiltered (const std::uint8_t* row, const std::uint8_t* previous, std::size_t numBytes, Visit&& visit)
+[[gnu::always_inline]] inline void forEachFiltered (const std::uint8_t* row, const std::uint8_t* previous, std::size_t numBytes, Visit&& visit)
 {
     const std::size_t head = numBytes < (std::size_t) bytesPerPixel ? numBytes : (std::size_t) bytesPerPixel;
 
@@ -56,63 +58,67 @@ inline void forEachFiltered (const std::uint8_t* row, const std::uint8_t* previo
         visit (i, filtered<type> (row[i], row[i - bytesPerPixel], previous[i], previous[i - bytesPerPixel]));
 }
 
+// Filters the row with one filter type into `out` and returns the sum of the filtered bytes'
+// magnitudes as signed numbers. The sum fits 32 bits: a row of the widest picture (65,535 pixels
+// of 4 bytes) sums to less than 2^25.
 template <int type, int bytesPerPixel>
-std::uint64_t sumOfMagnitudes (const std::uint8_t* row, const std::uint8_t* previous, std::size_t numBytes)
+[[gnu::always_inline]] inline std::uint32_t filterAndSum (const std::uint8_t* row, const std::uint8_t* previous,
+                                                          std::size_t numBytes, std::uint8_t* out)
 {
-    std::uint64_t sum = 0;
-    forEachFiltered<type, bytesPerPixel> (row, previous, numBytes, [&sum] (std::size_t, std::uint8_t b)
+    std::uint32_t sum = 0;
+    forEachFiltered<type, bytesPerPixel> (row, previous, numBytes, [&sum, out] (std::size_t i, std::uint8_t b)
     {
-        sum += (std::uint64_t) std::abs ((int) (std::int8_t) b);
+        out[i] = b;
+        sum += std::min (b, (std::uint8_t) (0u - b));
     });
     return sum;
 }
 
-template <int type, int bytesPerPixel>
-void writeFiltered (const std::uint8_t* row, const std::uint8_t* previous, std::size_t numBytes, std::uint8_t* out)
-{
-    forEachFiltered<type, bytesPerPixel> (row, previous, numBytes, [out] (std::size_t i, std::uint8_t b) { out[i] = b; });
-}
-
+// Each filter's bytes go into a row of `candidates` (4 rows: None needs none), and the row with
+// the smallest sum is copied out.
 template <int bytesPerPixel>
-int filterRow (const std::uint8_t* row, const std::uint8_t* previous, std::size_t numBytes, std::uint8_t* out)
+[[gnu::always_inline]] inline int filterRow (const std::uint8_t* row, const std::uint8_t* previous, std::size_t numBytes,
+                                             std::uint8_t* out, std::uint8_t* candidates)
 {
-    using Sum = std::uint64_t (*) (const std::uint8_t*, const std::uint8_t*, std::size_t);
-    using Write = void (*) (const std::uint8_t*, const std::uint8_t*, std::size_t, std::uint8_t*);
+    std::uint32_t noneSum = 0;
 
-    static constexpr Sum sums[] = { sumOfMagnitudes<none, bytesPerPixel>, sumOfMagnitudes<sub, bytesPerPixel>,
-                                    sumOfMagnitudes<up, bytesPerPixel>, sumOfMagnitudes<average, bytesPerPixel>,
-                                    sumOfMagnitudes<paeth, bytesPerPixel> };
-    static constexpr Write writers[] = { writeFiltered<none, bytesPerPixel>, writeFiltered<sub, bytesPerPixel>,
-                                         writeFiltered<up, bytesPerPixel>, writeFiltered<average, bytesPerPixel>,
-                                         writeFiltered<paeth, bytesPerPixel> };
+    for (std::size_t i = 0; i < numBytes; ++i)
+        noneSum += std::min (row[i], (std::uint8_t) (0u - row[i]));
+
+    const std::uint32_t sums[] = {
+        noneSum,
+        filterAndSum<sub, bytesPerPixel> (row, previous, numBytes, candidates),
+        filterAndSum<up, bytesPerPixel> (row, previous, numBytes, candidates + numBytes),
+        filterAndSum<average, bytesPerPixel> (row, previous, numBytes, candidates + 2 * numBytes),
+        filterAndSum<paeth, bytesPerPixel> (row, previous, numBytes, candidates + 3 * numBytes),
+    };
 
     int best = none;
-    std::uint64_t bestSum = sums[none] (row, previous, numBytes);
 
     for (int type = sub; type <= paeth; ++type)
-    {
-        const auto sum = sums[type] (row, previous, numBytes);
-
-        if (sum < bestSum)
-        {
-            bestSum = sum;
+        if (sums[type] < sums[best])
             best = type;
-        }
-    }
 
     out[0] = (std::uint8_t) best;
-    writers[best] (row, previous, numBytes, out + 1);
+    std::memcpy (out + 1, best == none ? row : candidates + (std::size_t) (best - 1) * numBytes, numBytes);
     return best;
 }
 } // namespace
 
+// Compiled for AVX2 as well, where the processor has it: the filter loops then run twice as wide.
+[[gnu::target_clones ("avx2", "default")]]
 int filterPngRow (const std::uint8_t* row, const std::uint8_t* previous, std::size_t numBytes, int bytesPerPixel,
                   std::uint8_t* out)
 {
+    thread_local std::vector<std::uint8_t> candidates;
+
+    if (candidates.size() < 4 * numBytes)
+        candidates.resize (4 * numBytes);
+
     switch (bytesPerPixel)
     {
-        case 3: return filterRow<3> (row, previous, numBytes, out);
-        case 4: return filterRow<4> (row, previous, numBytes, out);
-        default: return filterRow<1> (row, previous, numBytes, out);
+        case 3: return filterRow<3> (row, previous, numBytes, out, candidates.data());
+        case 4: return filterRow<4> (row, previous, numBytes, out, candidates.data());
+        default: return filterRow<1> (row, previous, numBytes, out, candidates.data());
     }
 }

@@ -80,14 +80,6 @@ bool askToReplace (const juce::File& target)
                                                ImageFileTexts::replaceFileMessage (target), "Replace", "Cancel");
 }
 
-bool encodePicture (const juce::Image& picture, bool asPng, juce::MemoryBlock& encoded)
-{
-    if (asPng)
-        return encodePngInBands (picture, encoded);
-
-    juce::MemoryOutputStream stream (encoded, false);
-    return juce::JPEGImageFormat().writeImageToStream (picture, stream) && stream.getDataSize() > 0;
-}
 } // namespace
 
 OpenOutcome openImageFile (const juce::File& file)
@@ -129,12 +121,23 @@ bool savesAsPng (const juce::File& target)
 
 juce::Result writePictureSafely (const juce::Image& picture, const juce::File& target)
 {
-    juce::MemoryBlock encoded;
+    const auto notEncoded = juce::Result::fail ("The picture could not be encoded");
 
-    if (! picture.isValid() || ! encodePicture (picture, savesAsPng (target), encoded))
-        return juce::Result::fail ("The picture could not be encoded");
+    if (! picture.isValid())
+        return notEncoded;
 
-    return replaceFileContents (target, encoded.getData(), encoded.getSize());
+    if (savesAsPng (target))
+    {
+        const auto png = encodePngInBands (picture);
+        return png.size > 0 ? replaceFileContents (target, png.data(), png.size) : notEncoded;
+    }
+
+    juce::MemoryOutputStream jpeg;
+
+    if (! juce::JPEGImageFormat().writeImageToStream (picture, jpeg) || jpeg.getDataSize() == 0)
+        return notEncoded;
+
+    return replaceFileContents (target, jpeg.getData(), jpeg.getDataSize());
 }
 
 SaveOutcome saveResultTo (const juce::File& chosen)

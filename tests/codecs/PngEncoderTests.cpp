@@ -5,6 +5,7 @@
 #include "PictureFiles.h"
 
 #include "codecs/PictureDecoding.h"
+#include "codecs/BandDeflater.h"
 #include "codecs/PngEncoder.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,9 @@ namespace
 {
 Bytes encodedInBands (const juce::Image& picture, std::size_t bandBytes = pngBandBytes)
 {
-    juce::MemoryBlock file;
-    EXPECT_TRUE (encodePngInBands (picture, file, bandBytes));
-    const auto* data = static_cast<const std::uint8_t*> (file.getData());
-    return Bytes (data, data + file.getSize());
+    const auto file = encodePngInBands (picture, bandBytes);
+    EXPECT_GT (file.size, 0u);
+    return Bytes (file.data(), file.data() + file.size);
 }
 
 // An ARGB picture with every kind of alpha: 0, 255 and values between, with colours up to the
@@ -184,11 +184,11 @@ std::uint32_t bigEndianAt (const Bytes& bytes, std::size_t at)
 }
 
 // Checks a PNG file strictly: the signature; IHDR first, with the picture's size, 8 bits, the colour
-// type, and no interlacing; then only IDAT chunks of at most pngChunkBytes, one after another; IEND
+// type, and no interlacing; then only IDAT chunks of at most `largestChunk` bytes, one after another; IEND
 // last with nothing after it; every chunk's CRC. The IDAT data must be one zlib stream that ends
 // exactly where the data ends, with a correct Adler-32, holding exactly one filter type byte (0 to
 // 4) and the bytes of each row.
-void expectStrictlyValidPng (const Bytes& file, int width, int height, bool alpha)
+void expectStrictlyValidPng (const Bytes& file, int width, int height, bool alpha, std::size_t largestChunk)
 {
     const Bytes signature { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
     ASSERT_GE (file.size(), signature.size());
@@ -211,7 +211,7 @@ void expectStrictlyValidPng (const Bytes& file, int width, int height, bool alph
         if (type == "IDAT")
         {
             EXPECT_FALSE (idatEnded) << "IDAT chunks must follow one another";
-            EXPECT_LE (length, pngChunkBytes);
+            EXPECT_LE (length, largestChunk);
             stream.insert (stream.end(), file.begin() + (long) at + 8, file.begin() + (long) at + 8 + length);
         }
         else if (! types.empty() && types.back() == "IDAT")
@@ -323,8 +323,11 @@ TEST (PngWriter, EveryFileIsOneWholeZlibStreamInChunksWithCorrectChecksums)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        // A chunk holds one band: its rows (at least one) compressed, and the stream's header or checksum.
+        const auto rowBytes = (std::size_t) c.picture.getWidth() * (c.picture.hasAlphaChannel() ? 4 : 3) + 1;
+        const auto largestChunk = deflatedBandBound (std::max (c.bandBytes, rowBytes)) + 6;
         expectStrictlyValidPng (encodedInBands (c.picture, c.bandBytes), c.picture.getWidth(), c.picture.getHeight(),
-                                c.picture.hasAlphaChannel());
+                                c.picture.hasAlphaChannel(), largestChunk);
     }
 }
 
@@ -364,7 +367,5 @@ TEST (PngWriter, FilesAreAtMostTwoPercentLargerThanTheFrameworksForPhotosAndGrap
 
 TEST (PngWriter, ANullPictureGivesNoFile)
 {
-    juce::MemoryBlock file ("old", 3);
-    EXPECT_FALSE (encodePngInBands (juce::Image(), file));
-    EXPECT_EQ (file.getSize(), 0u);
+    EXPECT_EQ (encodePngInBands (juce::Image()).size, 0u);
 }

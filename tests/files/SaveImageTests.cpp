@@ -29,10 +29,9 @@ const Bytes jpegSignature { 0xff, 0xd8, 0xff };
 // What Save writes for a name ending in .png: the picture as the editor's PNG writer encodes it.
 Bytes savedPng (const juce::Image& picture)
 {
-    juce::MemoryBlock file;
-    EXPECT_TRUE (encodePngInBands (picture, file));
-    const auto* data = static_cast<const std::uint8_t*> (file.getData());
-    return Bytes (data, data + file.getSize());
+    const auto file = encodePngInBands (picture);
+    EXPECT_GT (file.size, 0u);
+    return Bytes (file.data(), file.data() + file.size);
 }
 
 bool startsWith (const Bytes& bytes, const Bytes& prefix)
