@@ -1,5 +1,6 @@
 #include "ImageFileActions.h"
 
+#include "BusyWindow.h"
 #include "EffectLabelText.h"
 #include "FileReplacement.h"
 #include "ItemActions.h"
@@ -87,7 +88,14 @@ OpenOutcome openImageFile (const juce::File& file)
     if (! file.exists())
         return OpenOutcome::notFound;
 
-    const auto loaded = loadPictureFile (file);
+    DecodedPicture loaded;
+    {
+        const BusyWindow busy;
+        loaded = loadPictureFile (file);
+
+        if (loaded.picture.isValid())
+            makeSourcePicture (loaded.picture);
+    }
 
     if (loaded.picture.isNull())
     {
@@ -97,7 +105,6 @@ OpenOutcome openImageFile (const juce::File& file)
         return OpenOutcome::invalid;
     }
 
-    makeSourcePicture (loaded.picture);
     return OpenOutcome::opened;
 }
 
@@ -157,7 +164,11 @@ SaveOutcome saveResultTo (const juce::File& chosen)
     if (target != chosen && target.exists() && ! askToReplace (target))
         return SaveOutcome::declined;
 
-    const auto written = writePictureSafely (resultImage, target);
+    juce::Result written = juce::Result::ok();
+    {
+        const BusyWindow busy;
+        written = writePictureSafely (resultImage, target);
+    }
 
     if (written.failed())
     {

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-gnutls-dev libgnutls28-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick x11-utils strace openssl
+  xvfb xauth xdotool imagemagick x11-utils strace openssl libx11-dev libxfixes-dev
   python3 fonts-dejavu-core
 )
 
