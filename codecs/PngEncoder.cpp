@@ -234,6 +234,7 @@ EncodedPng encode (const juce::Image& picture, std::size_t bandBytes)
     auto bands = bandsOf (pixels.height, rows.rowBytes, bandBytes, headerBytes);
     const auto& lastBand = bands.back();
 
+    // Room for every band's chunk at its slot, and for the IEND chunk.
     EncodedPng png;
     png.buffer = HugePageBuffer (lastBand.slot + 8 + sizeof (zlibHeader) + deflatedBandBound (lastBand.filteredBytes) + 8 + 12);
     auto* out = png.buffer.data();
@@ -250,8 +251,15 @@ EncodedPng encode (const juce::Image& picture, std::size_t bandBytes)
     std::atomic<bool> failed { false };
 
     forEachBand (bands.size(), inParallel, [&] (std::size_t i) {
-        if (! encodeBand (rows, bands[i], i == 0, i + 1 == bands.size(), out))
+        try
+        {
+            if (! encodeBand (rows, bands[i], i == 0, i + 1 == bands.size(), out))
+                failed = true;
+        }
+        catch (const std::bad_alloc&) // a thread's rows could not grow
+        {
             failed = true;
+        }
     });
 
     if (failed)
