@@ -10,6 +10,8 @@
 // RGB; an ARGB picture as 8-bit RGBA, its colours unpremultiplied exactly as the framework's writer
 // does it, so that both files read back to the same pixels. Nothing but the pixels is stored
 // (no metadata), and the file is the same whatever the number of worker threads.
+//
+// Each worker thread keeps its row buffers and compressors (a few MB) for the next file.
 
 #include "HugePageBuffer.h"
 
