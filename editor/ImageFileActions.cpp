@@ -1,11 +1,13 @@
 #include "ImageFileActions.h"
 
+#include "BusyWindow.h"
 #include "EffectLabelText.h"
 #include "FileReplacement.h"
 #include "ItemActions.h"
 #include "ZoomedImageComponent.h"
 
 #include "../codecs/PictureDecoding.h"
+#include "../codecs/PngEncoder.h"
 #include "../effects/Effects.h"
 #include "pictures/WithinMemory.h"
 
@@ -132,13 +134,6 @@ bool askToReplace (const juce::File& target)
                                                ImageFileTexts::replaceFileMessage (target), "Replace", "Cancel");
 }
 
-bool encodePicture (const juce::Image& picture, bool asPng, juce::MemoryOutputStream& encoded)
-{
-    juce::PNGImageFormat png;
-    juce::JPEGImageFormat jpeg;
-    juce::ImageFileFormat& format = asPng ? static_cast<juce::ImageFileFormat&> (png) : jpeg;
-    return format.writeImageToStream (picture, encoded) && encoded.getDataSize() > 0;
-}
 } // namespace
 
 OpenOutcome openImageFile (const juce::File& file)
@@ -146,7 +141,14 @@ OpenOutcome openImageFile (const juce::File& file)
     if (! file.exists())
         return OpenOutcome::notFound;
 
-    const auto loaded = loadPictureFile (file);
+    DecodedPicture loaded;
+    {
+        const BusyWindow busy;
+        loaded = loadPictureFile (file);
+
+        if (loaded.picture.isValid())
+            makeSourcePicture (loaded.picture);
+    }
 
     if (loaded.picture.isNull())
     {
@@ -183,12 +185,23 @@ bool savesAsPng (const juce::File& target)
 
 juce::Result writePictureSafely (const juce::Image& picture, const juce::File& target)
 {
-    juce::MemoryOutputStream encoded;
+    const auto notEncoded = juce::Result::fail ("The picture could not be encoded");
 
-    if (! picture.isValid() || ! encodePicture (picture, savesAsPng (target), encoded))
-        return juce::Result::fail ("The picture could not be encoded");
+    if (! picture.isValid())
+        return notEncoded;
 
-    return replaceFileContents (target, encoded.getData(), encoded.getDataSize());
+    if (savesAsPng (target))
+    {
+        const auto png = encodePngInBands (picture);
+        return png.size > 0 ? replaceFileContents (target, png.data(), png.size) : notEncoded;
+    }
+
+    juce::MemoryOutputStream jpeg;
+
+    if (! juce::JPEGImageFormat().writeImageToStream (picture, jpeg) || jpeg.getDataSize() == 0)
+        return notEncoded;
+
+    return replaceFileContents (target, jpeg.getData(), jpeg.getDataSize());
 }
 
 SaveOutcome saveResultTo (const juce::File& chosen)
@@ -208,7 +221,11 @@ SaveOutcome saveResultTo (const juce::File& chosen)
     if (target != chosen && target.exists() && ! askToReplace (target))
         return SaveOutcome::declined;
 
-    const auto written = writePictureSafely (resultImage, target);
+    juce::Result written = juce::Result::ok();
+    {
+        const BusyWindow busy;
+        written = writePictureSafely (resultImage, target);
+    }
 
     if (written.failed())
     {

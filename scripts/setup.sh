@@ -5,11 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ccache
-  juce-modules-source libopencv-dev libjpeg-dev libpng-dev
+  juce-modules-source libopencv-dev libjpeg-dev libpng-dev zlib1g-dev libisal-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-gnutls-dev libgnutls28-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick x11-utils strace openssl
+  xvfb xauth xdotool imagemagick x11-utils strace openssl libx11-dev libxfixes-dev
   python3 fonts-dejavu-core
 )
 

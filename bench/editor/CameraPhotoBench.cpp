@@ -17,6 +17,7 @@
 #include "editor/MainComponent.h"
 #include "editor/ThumbnailWithSlider.h"
 #include "effects/Effects.h"
+#include "MadePictures.h"
 #include "MedianTime.h"
 
 #include <algorithm>
@@ -33,74 +34,6 @@ constexpr int photoWidth = 6000;
 constexpr int photoHeight = 4000;
 constexpr int contentWidth = 998; // the window's content at its initial size on a 1920 x 1080 screen
 constexpr int contentHeight = 674;
-
-// Pseudo-random numbers for the noise: cheap and the same on every run.
-struct NoiseSource
-{
-    std::uint32_t state = 0x9e3779b9u;
-
-    int next (int amplitude)
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return (int) (state % (std::uint32_t) (2 * amplitude + 1)) - amplitude;
-    }
-};
-
-// Sky-like and ground-like gradients, a few sharp-edged discs and bars, and noise on every channel.
-juce::Image makePhotoLikePicture (int width, int height)
-{
-    juce::Image picture (juce::Image::RGB, width, height, false);
-    const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::writeOnly);
-    NoiseSource noise;
-
-    struct Disc
-    {
-        float cx, cy, radius;
-        int blue, green, red;
-    };
-    const Disc discs[] = { { 0.30f, 0.40f, 0.12f, 40, 90, 200 }, { 0.70f, 0.55f, 0.20f, 180, 160, 60 },
-                           { 0.55f, 0.25f, 0.06f, 30, 220, 240 } };
-
-    for (int y = 0; y < height; ++y)
-    {
-        auto* row = pixels.getLinePointer (y);
-        const float fy = (float) y / (float) height;
-
-        for (int x = 0; x < width; ++x)
-        {
-            const float fx = (float) x / (float) width;
-            float blue = 200.0f - 120.0f * fy + 30.0f * std::sin (fx * 6.0f);
-            float green = 120.0f + 80.0f * fx * (1.0f - fy);
-            float red = 60.0f + 150.0f * fy * fy;
-
-            for (const auto& d : discs)
-            {
-                const float dx = (fx - d.cx) * (float) width, dy = (fy - d.cy) * (float) height;
-                const float r = d.radius * (float) height;
-
-                if (dx * dx + dy * dy < r * r)
-                {
-                    const float shade = 0.75f + 0.25f * (dx + dy) / (2.0f * r);
-                    blue = (float) d.blue * shade;
-                    green = (float) d.green * shade;
-                    red = (float) d.red * shade;
-                }
-            }
-
-            if (((x / 400) + (y / 300)) % 7 == 0) // dark window frames: hard vertical and horizontal edges
-                blue *= 0.3f, green *= 0.3f, red *= 0.3f;
-
-            auto* p = row + x * pixels.pixelStride;
-            p[0] = (std::uint8_t) juce::jlimit (0, 255, (int) blue + noise.next (10));
-            p[1] = (std::uint8_t) juce::jlimit (0, 255, (int) green + noise.next (10));
-            p[2] = (std::uint8_t) juce::jlimit (0, 255, (int) red + noise.next (10));
-        }
-    }
-
-    return picture;
-}
 
 bool writeJpeg (const juce::Image& picture, const juce::File& file)
 {

@@ -172,8 +172,8 @@ TEST (AboutBox, TheTextHasTheNoticeLinksAndLicencesInOrder)
     const int openCvEnd = lineContaining (lines, "even if advised of the possibility of such damage.", 8);
     ASSERT_GT (openCvEnd, 8);
 
-    // Then, each after an empty line: the program's own licence notice, JUCE's notice and the
-    // picture's credit.
+    // Then, each after an empty line: the program's own licence notice, JUCE's notice, the
+    // libraries' notices and the picture's credit.
     const int program = openCvEnd + 2;
     EXPECT_TRUE (lines[openCvEnd + 1].isEmpty());
     EXPECT_TRUE (lines[program].contains ("Kelm Glimora & Effects")) << lines[program];
@@ -198,15 +198,46 @@ TEST (AboutBox, TheTextHasTheNoticeLinksAndLicencesInOrder)
     const int juceEnd = lineContaining (lines, "PERFORMANCE OF THIS SOFTWARE.", juceIsc);
     ASSERT_GT (juceEnd, juceIsc);
 
+    // Then, each after an empty line, the notices of the libraries the program links whose licences
+    // ask for one in its documentation: a line naming the library, then its notice.
+    const struct
+    {
+        const char* library;
+        const char* notice;
+    } libraries[] = {
+        { "libjpeg-turbo", "This software is based in part on the work of the Independent JPEG Group" },
+        { "FreeType", "Portions of this software are copyright \xc2\xa9 2022 The FreeType Project (www.freetype.org). "
+                      "All rights reserved." },
+        { "libpng", "Copyright (c) 1995-2022 The PNG Reference Library Authors." },
+        { "zlib", "Copyright (C) 1995-2013 Jean-loup Gailly and Mark Adler" },
+        { "libcurl", "Copyright (C) 1997-2022, Daniel Stenberg, <daniel@haxx.se>, et al." },
+        { "ISA-L", "Copyright (C) 2011-2019, Intel Corporation." },
+    };
+
+    int noticesEnd = juceEnd;
+
+    for (const auto& library : libraries)
+    {
+        SCOPED_TRACE (library.library);
+        const int heading = noticesEnd + 2;
+        EXPECT_TRUE (lines[noticesEnd + 1].isEmpty());
+        EXPECT_TRUE (lines[heading].startsWith (library.library)) << lines[heading];
+        EXPECT_EQ (lineContaining (lines, juce::String::fromUTF8 (library.notice), heading), heading + 1);
+
+        noticesEnd = heading;
+        while (noticesEnd + 1 < lines.size() && lines[noticesEnd + 1].isNotEmpty())
+            ++noticesEnd;
+    }
+
     const auto credit = pictureCreditInNotice();
     ASSERT_EQ (credit.size(), 2) << "the picture's credit in NOTICE";
-    EXPECT_TRUE (lines[juceEnd + 1].isEmpty());
-    EXPECT_TRUE (lines[juceEnd + 2].containsIgnoreCase ("picture")) << lines[juceEnd + 2];
-    EXPECT_EQ (lines[juceEnd + 3], credit[0]);
-    EXPECT_EQ (lines[juceEnd + 4], credit[1]);
+    EXPECT_TRUE (lines[noticesEnd + 1].isEmpty());
+    EXPECT_TRUE (lines[noticesEnd + 2].containsIgnoreCase ("picture")) << lines[noticesEnd + 2];
+    EXPECT_EQ (lines[noticesEnd + 3], credit[0]);
+    EXPECT_EQ (lines[noticesEnd + 4], credit[1]);
 
     // The text ends with two empty lines (the last line feed ends the second).
-    EXPECT_TRUE (lines[juceEnd + 5].isEmpty() && lines[juceEnd + 6].isEmpty());
-    EXPECT_EQ (lines.size(), juceEnd + 8);
+    EXPECT_TRUE (lines[noticesEnd + 5].isEmpty() && lines[noticesEnd + 6].isEmpty());
+    EXPECT_EQ (lines.size(), noticesEnd + 8);
     EXPECT_TRUE (text.endsWith (credit[1] + "\n\n\n"));
 }

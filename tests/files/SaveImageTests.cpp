@@ -6,6 +6,7 @@
 
 #include "editor/ImageFileActions.h"
 #include "codecs/PictureDecoding.h"
+#include "codecs/PngEncoder.h"
 #include "effects/Effects.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,14 @@ namespace
 {
 const Bytes pngSignature { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
 const Bytes jpegSignature { 0xff, 0xd8, 0xff };
+
+// What Save writes for a name ending in .png: the picture as the editor's PNG writer encodes it.
+Bytes savedPng (const juce::Image& picture)
+{
+    const auto file = encodePngInBands (picture);
+    EXPECT_GT (file.size, 0u);
+    return Bytes (file.data(), file.data() + file.size);
+}
 
 bool startsWith (const Bytes& bytes, const Bytes& prefix)
 {
@@ -156,7 +165,7 @@ TEST_F (SavingPictures, SavingOverAFileLeavesOnlyTheNewPicture)
 
         const auto written = readBytes (target);
         const bool png = juce::String (name).endsWith (".png");
-        EXPECT_EQ (written, png ? encodePng (resultImage) : encodeJpeg (resultImage));
+        EXPECT_EQ (written, png ? savedPng (resultImage) : encodeJpeg (resultImage));
         EXPECT_TRUE (decodePicture (written.data(), written.size()).isValid());
     }
 }
@@ -225,7 +234,7 @@ TEST_F (SavingPictures, AReplacedFileKeepsItsPermissionsAndANewFileGetsTheUsualO
         }
 
         EXPECT_EQ (statusOf (target).st_mode & 07777, c.expectedMode);
-        EXPECT_EQ (readBytes (target), encodePng (resultImage));
+        EXPECT_EQ (readBytes (target), savedPng (resultImage));
         EXPECT_EQ (filesIn (scratch.folder), juce::StringArray ("mode.png"));
     }
 }
@@ -302,7 +311,7 @@ TEST_F (SavingPictures, SavingOntoASymbolicLinkWritesTheFileItPointsToAndKeepsTh
         EXPECT_TRUE (S_ISLNK (statusOf (link).st_mode));
         EXPECT_EQ (linkDestination (link), c.linksTo);
         EXPECT_TRUE (S_ISREG (statusOf (finalFile).st_mode));
-        EXPECT_EQ (readBytes (finalFile), encodePng (resultImage));
+        EXPECT_EQ (readBytes (finalFile), savedPng (resultImage));
 
         if (juce::String (c.what) != "a link to a file not yet there")
         {
@@ -351,7 +360,7 @@ TEST_F (SavingPictures, NamesUpToTheLongestTheFileSystemAllowsSave)
             EXPECT_TRUE (user.seen.empty());
 
             const auto written = readBytes (target);
-            EXPECT_EQ (written, name.endsWith (".png") ? encodePng (resultImage) : encodeJpeg (resultImage));
+            EXPECT_EQ (written, name.endsWith (".png") ? savedPng (resultImage) : encodeJpeg (resultImage));
             EXPECT_EQ (filesIn (scratch.folder), juce::StringArray (name));
         }
 
@@ -401,6 +410,30 @@ TEST_F (SavingPictures, WithoutAResultTheSourcePictureIsWritten)
     const auto written = readBytes (scratch.file ("fresh.png"));
     EXPECT_EQ (largestChannelDifference (decodePicture (written.data(), written.size()), sourceImage), 0);
     EXPECT_TRUE (sameFormatAndPixels (resultImage, sourceImage));
+}
+
+TEST_F (SavingPictures, ATranslucentResultReadsBackAsTheFrameworksOwnWriterStoresIt)
+{
+    // Premultiplied pixels of every alpha, among them fully transparent and fully opaque ones.
+    resultImage = juce::Image (juce::Image::ARGB, 300, 200, true);
+    {
+        juce::Graphics g (resultImage);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::red.withAlpha (0.0f), 0, 0,
+                                                 juce::Colours::blue, 300, 200, false));
+        g.fillRect (0, 0, 300, 150);
+        g.setColour (juce::Colours::yellow.withAlpha (0.3f));
+        g.fillEllipse (50, 40, 200, 150);
+    }
+
+    ModalBoxAnswerer user;
+    ASSERT_EQ (saveResultTo (scratch.file ("clear.png")), SaveOutcome::written);
+
+    const auto written = readBytes (scratch.file ("clear.png"));
+    const auto frameworks = encodePng (resultImage);
+    EXPECT_EQ (written, savedPng (resultImage));
+    EXPECT_EQ (written[25], 6) << "colour type: 8-bit RGBA";
+    EXPECT_TRUE (sameFormatAndPixels (decodePicture (written.data(), written.size()),
+                                      decodePicture (frameworks.data(), frameworks.size())));
 }
 
 namespace
@@ -456,15 +489,30 @@ TEST_F (SavingPictures, AWriteThatFailsHalfwayLeavesTheOldFileIntact)
 {
     const auto oldBytes = encodePng (makeTestPicture (8, 8, 7));
 
-    for (const char* name : { "safe.png", "safe.jpg" })
+    // A picture of many bands stops in the middle of its picture data.
+    const auto manyBands = makeTestPicture (1500, 1000, 5);
+    const struct
     {
+        const char* name;
+        juce::Image picture;
+        rlim_t cap;
+    } cases[] = {
+        { "safe.png", resultImage, 100 }, // the new picture needs a few hundred bytes at least
+        { "safe.jpg", resultImage, 100 },
+        { "large.png", manyBands, (rlim_t) savedPng (manyBands).size() / 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const char* name = c.name;
         SCOPED_TRACE (name);
         const auto target = scratch.write (name, oldBytes);
+        resultImage = c.picture;
 
         ModalBoxAnswerer user;
         SaveOutcome outcome;
         {
-            FileSizeCap cap (100); // the new picture needs a few hundred bytes at least
+            FileSizeCap cap (c.cap);
             outcome = saveResultTo (target);
         }
 

@@ -1,0 +1,308 @@
+#include "PngEncoder.h"
+
+#include "BandDeflater.h"
+#include "PngRowFilter.h"
+
+#include <opencv2/core/utility.hpp>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t pngSignature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+
+// The zlib stream's header: deflate with a 32 KiB window, no preset dictionary, fastest level
+// noted (a hint for decoders only). The two bytes form a multiple of 31 as the format requires.
+constexpr std::uint8_t zlibHeader[] = { 0x78, 0x01 };
+
+constexpr int pngColourTypeRgb = 2;
+constexpr int pngColourTypeRgba = 6;
+
+// Below this many pixels the whole picture is one band on the calling thread.
+constexpr long long minPixelsForBands = 1 << 16;
+
+// The framework's writer stores an ARGB pixel's colours as PixelARGB::unpremultiply gives them:
+// colour * 255 / alpha, at most 255, and 0 where alpha is 0. A table of all 256 x 256 cases.
+const std::array<std::uint8_t, 256 * 256>& unpremultiplyTable()
+{
+    static const auto table = [] {
+        std::array<std::uint8_t, 256 * 256> t {};
+
+        for (unsigned alpha = 0; alpha < 256; ++alpha)
+            for (unsigned colour = 0; colour < 256; ++colour)
+                t[alpha * 256 + colour] = alpha == 0     ? 0
+                                          : alpha == 255 ? (std::uint8_t) colour
+                                                         : (std::uint8_t) std::min (255u, colour * 255u / alpha);
+        return t;
+    }();
+    return table;
+}
+
+void putBigEndian (std::uint8_t* out, std::uint32_t value)
+{
+    out[0] = (std::uint8_t) (value >> 24);
+    out[1] = (std::uint8_t) (value >> 16);
+    out[2] = (std::uint8_t) (value >> 8);
+    out[3] = (std::uint8_t) value;
+}
+
+// Completes the chunk at `chunk` whose `dataBytes` bytes of data are in place after its length and
+// type: writes the length, the type and the CRC of type and data. Returns the bytes after it.
+std::uint8_t* closeChunk (std::uint8_t* chunk, const char* type, std::size_t dataBytes)
+{
+    putBigEndian (chunk, (std::uint32_t) dataBytes);
+    std::memcpy (chunk + 4, type, 4);
+    putBigEndian (chunk + 8 + dataBytes, (std::uint32_t) crc32_z (0L, chunk + 4, dataBytes + 4));
+    return chunk + 12 + dataBytes;
+}
+
+// The picture's rows as the file stores them, read straight from its pixels.
+struct PngRows
+{
+    PngRows (const juce::Image::BitmapData& bitmap, bool withAlpha)
+        : pixels (bitmap), alpha (withAlpha), bytesPerPixel (withAlpha ? 4 : 3),
+          rowBytes ((std::size_t) bitmap.width * (std::size_t) bytesPerPixel)
+    {
+    }
+
+    // Puts row y into `out` (rowBytes bytes): R, G, B (and A) per pixel.
+    void read (int y, std::uint8_t* out) const
+    {
+        const auto* source = pixels.getLinePointer (y);
+        const int stride = pixels.pixelStride;
+
+        if (! alpha)
+        {
+            for (int x = 0; x < pixels.width; ++x, source += stride, out += 3)
+            {
+                const auto* p = reinterpret_cast<const juce::PixelRGB*> (source);
+                out[0] = p->getRed();
+                out[1] = p->getGreen();
+                out[2] = p->getBlue();
+            }
+            return;
+        }
+
+        const auto& table = unpremultiplyTable();
+
+        for (int x = 0; x < pixels.width; ++x, source += stride, out += 4)
+        {
+            const auto* p = reinterpret_cast<const juce::PixelARGB*> (source);
+            const auto* byAlpha = table.data() + 256 * (std::size_t) p->getAlpha();
+            out[0] = byAlpha[p->getRed()];
+            out[1] = byAlpha[p->getGreen()];
+            out[2] = byAlpha[p->getBlue()];
+            out[3] = p->getAlpha();
+        }
+    }
+
+    const juce::Image::BitmapData& pixels;
+    const bool alpha;
+    const int bytesPerPixel;
+    const std::size_t rowBytes;
+};
+
+// One band of rows: filtered, then compressed primed with the filtered rows before it into its own
+// IDAT chunk, which starts at `slot` in the file's buffer.
+struct Band
+{
+    int firstRow = 0, endRow = 0;
+    std::size_t filteredBytes = 0;
+    std::size_t slot = 0;
+    std::size_t dataBytes = 0;   // its chunk's data: the first band's begins with the stream's header
+    std::uint32_t adler = 1;     // Adler-32 of its filtered rows
+};
+
+// The rows a thread works on, kept for its next band.
+struct RowScratch
+{
+    Bytes filtered, previous, current;
+
+    static void ensureSize (Bytes& bytes, std::size_t size)
+    {
+        if (bytes.size() < size)
+            bytes.resize (size);
+    }
+};
+
+bool encodeBand (const PngRows& rows, Band& band, bool first, bool last, std::uint8_t* file)
+{
+    thread_local RowScratch scratch;
+    const std::size_t filteredRowBytes = rows.rowBytes + 1;
+
+    // Rows of the band before, filtered again here only to prime the compressor.
+    const int historyRows = first ? 0 : std::min (band.firstRow, (int) ((deflateWindowBytes + filteredRowBytes - 1) / filteredRowBytes));
+    const int startRow = band.firstRow - historyRows;
+
+    RowScratch::ensureSize (scratch.filtered, (std::size_t) (band.endRow - startRow) * filteredRowBytes);
+    RowScratch::ensureSize (scratch.previous, rows.rowBytes);
+    RowScratch::ensureSize (scratch.current, rows.rowBytes);
+    auto* previous = scratch.previous.data();
+    auto* current = scratch.current.data();
+
+    if (startRow > 0)
+        rows.read (startRow - 1, previous);
+    else
+        std::fill (previous, previous + rows.rowBytes, 0); // above the first row: zeros
+
+    for (int y = startRow; y < band.endRow; ++y)
+    {
+        rows.read (y, current);
+        filterPngRow (current, previous, rows.rowBytes, rows.bytesPerPixel,
+                      scratch.filtered.data() + (std::size_t) (y - startRow) * filteredRowBytes);
+        std::swap (previous, current);
+    }
+
+    const std::size_t historyBytes = (std::size_t) historyRows * filteredRowBytes;
+    const auto* filtered = scratch.filtered.data() + historyBytes;
+    band.adler = (std::uint32_t) adler32_z (1L, filtered, band.filteredBytes);
+
+    auto* data = file + band.slot + 8;
+
+    if (first)
+    {
+        std::memcpy (data, zlibHeader, sizeof (zlibHeader));
+        band.dataBytes = sizeof (zlibHeader);
+    }
+
+    const auto deflated = deflateBand (filtered, band.filteredBytes, scratch.filtered.data(), historyBytes, last,
+                                       data + band.dataBytes);
+    band.dataBytes += deflated;
+
+    // The last chunk is closed once the stream's checksum is known.
+    if (! last)
+        closeChunk (file + band.slot, "IDAT", band.dataBytes);
+
+    return deflated > 0;
+}
+
+// The bands of rows, each with room in the file for its chunk: length, type, the stream's header
+// (first band), its deflated rows, the stream's checksum (last band) and the CRC.
+std::vector<Band> bandsOf (int height, std::size_t rowBytes, std::size_t bandBytes, std::size_t firstSlot)
+{
+    const int rowsPerBand = (int) std::clamp<std::size_t> (bandBytes / (rowBytes + 1), 1, (std::size_t) height);
+    std::vector<Band> bands ((std::size_t) ((height + rowsPerBand - 1) / rowsPerBand));
+    std::size_t slot = firstSlot;
+
+    for (std::size_t i = 0; i < bands.size(); ++i)
+    {
+        auto& band = bands[i];
+        band.firstRow = (int) i * rowsPerBand;
+        band.endRow = std::min (height, band.firstRow + rowsPerBand);
+        band.filteredBytes = (std::size_t) (band.endRow - band.firstRow) * (rowBytes + 1);
+        band.slot = slot;
+        slot += 8 + sizeof (zlibHeader) + deflatedBandBound (band.filteredBytes) + 4 + 4;
+    }
+
+    return bands;
+}
+
+// Runs `work (i)` for every band index, side by side on OpenCV's workers when the picture is large.
+template <typename Work>
+void forEachBand (std::size_t count, bool inParallel, Work&& work)
+{
+    if (! inParallel || count < 2)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            work (i);
+        return;
+    }
+
+    cv::parallel_for_ (cv::Range (0, (int) count), [&work] (const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i)
+            work ((std::size_t) i);
+    }, (double) count);
+}
+
+EncodedPng encode (const juce::Image& picture, std::size_t bandBytes)
+{
+    const bool alpha = picture.hasAlphaChannel();
+    const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
+    const PngRows rows (pixels, alpha);
+    const bool inParallel = (long long) pixels.width * pixels.height >= minPixelsForBands;
+
+    constexpr std::size_t headerBytes = sizeof (pngSignature) + 12 + 13; // signature, IHDR
+    auto bands = bandsOf (pixels.height, rows.rowBytes, bandBytes, headerBytes);
+    const auto& lastBand = bands.back();
+
+    // Room for every band's chunk at its slot, and for the IEND chunk.
+    EncodedPng png;
+    png.buffer = HugePageBuffer (lastBand.slot + 8 + sizeof (zlibHeader) + deflatedBandBound (lastBand.filteredBytes) + 8 + 12);
+    auto* out = png.buffer.data();
+
+    std::memcpy (out, pngSignature, sizeof (pngSignature));
+    auto* header = out + sizeof (pngSignature) + 8;
+    putBigEndian (header, (std::uint32_t) pixels.width);
+    putBigEndian (header + 4, (std::uint32_t) pixels.height);
+    header[8] = 8; // bits per channel
+    header[9] = (std::uint8_t) (alpha ? pngColourTypeRgba : pngColourTypeRgb);
+    header[10] = header[11] = header[12] = 0; // deflate, adaptive filtering, not interlaced
+    closeChunk (out + sizeof (pngSignature), "IHDR", 13);
+
+    std::atomic<bool> failed { false };
+
+    forEachBand (bands.size(), inParallel, [&] (std::size_t i) {
+        try
+        {
+            if (! encodeBand (rows, bands[i], i == 0, i + 1 == bands.size(), out))
+                failed = true;
+        }
+        catch (const std::bad_alloc&) // a thread's rows could not grow
+        {
+            failed = true;
+        }
+    });
+
+    if (failed)
+        return {};
+
+    // The stream's checksum, joined from the bands', closes the last chunk.
+    auto adler = bands.front().adler;
+
+    for (std::size_t i = 1; i < bands.size(); ++i)
+        adler = (std::uint32_t) adler32_combine (adler, bands[i].adler, (z_off_t) bands[i].filteredBytes);
+
+    auto& last = bands.back();
+    putBigEndian (out + last.slot + 8 + last.dataBytes, adler);
+    last.dataBytes += 4;
+    closeChunk (out + last.slot, "IDAT", last.dataBytes);
+
+    // The chunks move together, in order, each to just after the one before.
+    std::size_t end = headerBytes;
+
+    for (const auto& band : bands)
+    {
+        std::memmove (out + end, out + band.slot, 12 + band.dataBytes);
+        end += 12 + band.dataBytes;
+    }
+
+    png.size = closeChunk (out + end, "IEND", 0) - out;
+    return png;
+}
+} // namespace
+
+EncodedPng encodePngInBands (const juce::Image& picture, std::size_t bandBytes)
+{
+    if (! picture.isValid())
+        return {};
+
+    try
+    {
+        // A single-channel picture (an alpha mask) is stored as white with that alpha.
+        const auto source = picture.isSingleChannel() ? picture.convertedToFormat (juce::Image::ARGB) : picture;
+        return encode (source, std::max<std::size_t> (bandBytes, 1));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+}
