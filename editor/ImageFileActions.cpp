@@ -142,12 +142,11 @@ OpenOutcome openImageFile (const juce::File& file)
         return OpenOutcome::notFound;
 
     DecodedPicture loaded;
+    bool madeSource = false;
     {
         const BusyWindow busy;
         loaded = loadPictureFile (file);
-
-        if (loaded.picture.isValid())
-            makeSourcePicture (loaded.picture);
+        madeSource = loaded.picture.isValid() && makeSourcePicture (loaded.picture);
     }
 
     if (loaded.picture.isNull())
@@ -156,7 +155,7 @@ OpenOutcome openImageFile (const juce::File& file)
         return OpenOutcome::invalid;
     }
 
-    if (! makeSourcePicture (loaded.picture))
+    if (! madeSource)
     {
         showMessage (ImageFileTexts::invalidImageTitle, ImageFileTexts::notEnoughMemoryMessage);
         return OpenOutcome::invalid;

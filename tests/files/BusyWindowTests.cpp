@@ -81,6 +81,7 @@ protected:
         content->setVisible (true);
         screen.moveTo (40 + content->getWidth() / 2, 40 + content->getHeight() / 2);
         letTheWindowSettle();
+        waitUntilThePointerIsKnownToBeOverTheWindow();
 
         // The cursor over the window as it is, and the wait cursor.
         normalCursor = screen.shownImage();
@@ -98,6 +99,19 @@ protected:
     }
 
     static void letTheWindowSettle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (300); }
+
+    // The wait cursor goes to the window the framework knows the pointer to be over; on a busy
+    // machine the pointer's arrival can take longer than the settling time to be handled.
+    void waitUntilThePointerIsKnownToBeOverTheWindow()
+    {
+        const auto& mouse = juce::Desktop::getInstance().getMainMouseSource();
+
+        for (int waited = 0; waited < 10000 && mouse.getComponentUnderMouse() == nullptr; waited += 50)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        ASSERT_NE (mouse.getComponentUnderMouse(), nullptr) << "the pointer never arrived over the window";
+        letTheWindowSettle();
+    }
 
     // Records the screen as the work sees it; the window has just been asked to repaint, as when a
     // chooser closes over it.
