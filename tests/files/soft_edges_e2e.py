@@ -22,7 +22,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gui_driver import (GuiSession, check, checks_summary, colour_close, could_not_run,  # noqa: E402
                         home_with_pictures, script_arguments)
-from files_e2e import BORDER, OPEN_ITEM, OPEN_TITLE, SAVE_ITEM, SAVE_TITLE, SIDE_PANEL, TITLE, TITLE_HEIGHT  # noqa: E402
+from files_e2e import Editor as FilesEditor  # noqa: E402
+from files_e2e import OPEN_ITEM, OPEN_TITLE, SAVE_ITEM, SAVE_TITLE, SIDE_PANEL, TITLE  # noqa: E402
 
 WIDTH, HEIGHT = 200, 120      # narrower than 310 pixels: no watermark
 ALPHA_ROWS = 10               # the bottom rows: alpha runs from 0 to 255 along the row
@@ -65,21 +66,7 @@ def read_rgba(path):
     return (int(size[0]), int(size[1])), [tuple(data[i:i + 4]) for i in range(0, len(data), 4)]
 
 
-class Editor:
-    def __init__(self, gui, wid, out):
-        self.gui, self.wid, self.out, self.count = gui, wid, out, 0
-        _, _, w, h = gui.window_geometry(wid)
-        self.w, self.h = w - 2 * BORDER, h - TITLE_HEIGHT - 2 * BORDER
-
-    def click(self, point):
-        self.gui.click(self.wid, point[0] + BORDER, point[1] + BORDER + TITLE_HEIGHT)
-
-    def shot(self, name):
-        self.count += 1
-        s = self.gui.screenshot(os.path.join(self.out, "%02d-%s.png" % (self.count, name)), self.wid)
-        s.origin = (s.origin[0] + BORDER, s.origin[1] + BORDER + TITLE_HEIGHT)
-        return s
-
+class Editor(FilesEditor):
     def view_centre_shows(self, name, colour):
         """The picture fills the main view centred: its opaque middle lies at the view's centre."""
         x = SIDE_PANEL + 5 + (self.w - 2 * (SIDE_PANEL + 5)) // 2
