@@ -24,7 +24,8 @@ public:
     std::vector<unsigned long> shownImage();
 
     // The image of the X cursor font's watch, which the framework shows as its wait cursor on X11:
-    // shown for a moment in a small window of the test's own under the pointer.
+    // shown for a moment in a small window of the test's own under the pointer. A cursor theme's
+    // watch is animated; with XCURSOR_CORE=1 in the environment both sides get the font's still one.
     std::vector<unsigned long> watchImage();
 
 private:
