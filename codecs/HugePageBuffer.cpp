@@ -1,5 +1,7 @@
 #include "HugePageBuffer.h"
 
+#include "pictures/PictureMemory.h"
+
 #include <algorithm>
 #include <new>
 
@@ -7,7 +9,7 @@
 
 namespace
 {
-constexpr std::size_t hugePageBytes = 2 * 1024 * 1024;
+using PictureMemory::hugePageBytes;
 }
 
 HugePageBuffer::HugePageBuffer (std::size_t size)

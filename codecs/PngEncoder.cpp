@@ -2,6 +2,7 @@
 
 #include "BandDeflater.h"
 #include "PngRowFilter.h"
+#include "pictures/RowBands.h"
 
 #include <opencv2/core/utility.hpp>
 #include <zlib.h>
@@ -27,21 +28,23 @@ constexpr std::uint8_t zlibHeader[] = { 0x78, 0x01 };
 constexpr int pngColourTypeRgb = 2;
 constexpr int pngColourTypeRgba = 6;
 
-// Below this many pixels the whole picture is one band on the calling thread.
-constexpr long long minPixelsForBands = 1 << 16;
-
-// The framework's writer stores an ARGB pixel's colours as PixelARGB::unpremultiply gives them:
-// colour * 255 / alpha, at most 255, and 0 where alpha is 0. A table of all 256 x 256 cases.
+// The framework's writer stores an ARGB pixel's colours as PixelARGB::unpremultiply gives them.
+// A table of all 256 x 256 cases, made by that function itself.
 const std::array<std::uint8_t, 256 * 256>& unpremultiplyTable()
 {
     static const auto table = [] {
         std::array<std::uint8_t, 256 * 256> t {};
 
-        for (unsigned alpha = 0; alpha < 256; ++alpha)
-            for (unsigned colour = 0; colour < 256; ++colour)
-                t[alpha * 256 + colour] = alpha == 0     ? 0
-                                          : alpha == 255 ? (std::uint8_t) colour
-                                                         : (std::uint8_t) std::min (255u, colour * 255u / alpha);
+        for (int alpha = 0; alpha < 256; ++alpha)
+        {
+            for (int colour = 0; colour < 256; ++colour)
+            {
+                juce::PixelARGB pixel ((juce::uint8) alpha, (juce::uint8) colour, (juce::uint8) colour, (juce::uint8) colour);
+                pixel.unpremultiply();
+                t[(std::size_t) (alpha * 256 + colour)] = pixel.getRed();
+            }
+        }
+
         return t;
     }();
     return table;
@@ -228,7 +231,8 @@ EncodedPng encode (const juce::Image& picture, std::size_t bandBytes)
     const bool alpha = picture.hasAlphaChannel();
     const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
     const PngRows rows (pixels, alpha);
-    const bool inParallel = (long long) pixels.width * pixels.height >= minPixelsForBands;
+    // Small pictures are encoded on the calling thread, as the row-band runner leaves them.
+    const bool inParallel = (long long) pixels.width * pixels.height >= minPixelsForRowBands;
 
     constexpr std::size_t headerBytes = sizeof (pngSignature) + 12 + 13; // signature, IHDR
     auto bands = bandsOf (pixels.height, rows.rowBytes, bandBytes, headerBytes);

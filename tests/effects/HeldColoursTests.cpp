@@ -30,6 +30,15 @@ juce::PixelARGB pixelAt (const std::vector<std::uint8_t>& run, int k)
     const auto* p = run.data() + 4 * k;
     return juce::PixelARGB (p[3], p[2], p[1], p[0]);
 }
+
+// Calls `work (first, count)` over the 256 pixels in runs of several lengths, so that both the
+// four-pixel steps and the single pixels count.
+template <typename Work>
+void inRunsOfSeveralLengths (Work&& work)
+{
+    for (int first = 0, length = 1; first < 256; first += length, length = length % 7 + 1)
+        work (first, std::min (length, 256 - first));
+}
 } // namespace
 
 TEST (HeldColours, UnpremultiplyingMatchesJuceForEveryAlphaAndByte)
@@ -39,12 +48,10 @@ TEST (HeldColours, UnpremultiplyingMatchesJuceForEveryAlphaAndByte)
         const auto stored = everyByteAtAlpha (alpha);
         std::vector<std::uint8_t> held (stored.size());
 
-        // Runs of several lengths, so that both the four-pixel steps and the single pixels count.
-        for (int first = 0, length = 1; first < 256; first += length, length = length % 7 + 1)
+        inRunsOfSeveralLengths ([&] (int first, int count)
         {
-            const int count = std::min (length, 256 - first);
             unpremultiplyRun (stored.data() + 4 * first, held.data() + 4 * first, count);
-        }
+        });
 
         for (int k = 0; k < 256; ++k)
         {
@@ -63,11 +70,10 @@ TEST (HeldColours, PremultiplyingMatchesJuceForEveryAlphaAndColourAndKeepsAlpha)
         const auto colours = everyByteAtAlpha (alpha);
         auto pixels = everyByteAtAlpha (alpha); // the alpha bytes the colours are premultiplied by
 
-        for (int first = 0, length = 1; first < 256; first += length, length = length % 7 + 1)
+        inRunsOfSeveralLengths ([&] (int first, int count)
         {
-            const int count = std::min (length, 256 - first);
             premultiplyRunInto (colours.data() + 4 * first, pixels.data() + 4 * first, count);
-        }
+        });
 
         for (int k = 0; k < 256; ++k)
         {
