@@ -140,7 +140,8 @@ __attribute__ ((always_inline)) inline void applyDirectToPixels (std::uint8_t* l
 
         if (heldColours)
         {
-            // unpremultiplied() of HeldColours.h, written out over the arrays.
+            // unpremultiplied() of HeldColours.h, written out over the arrays: so the compiler
+            // vectorises it, which it does not with the function called per byte.
             const float* scales = unpremultiplyScales().data();
             float scale[pixelsPerChunk];
 
