@@ -42,6 +42,16 @@ int ThumbnailListComponent::getNumRows()
 juce::Component* ThumbnailListComponent::refreshComponentForRow (int rowNumber, bool isRowSelected,
                                                                  juce::Component* existing)
 {
+    // The list box keeps a few row slots and hands each the rows that share its place modulo their
+    // number, so a jump (Home, End, a page) can bring the slot of the old row's slider to the new
+    // row: that slider, its value and its strength belong to the old row and go with it.
+    if (auto* slider = dynamic_cast<ThumbnailWithSlider*> (existing); slider != nullptr && slider->row != rowNumber)
+    {
+        slider->setVisible (false);
+        delete slider;
+        existing = nullptr;
+    }
+
     if (existing != nullptr && ! isRowSelected)
     {
         existing->setVisible (false);
@@ -50,16 +60,20 @@ juce::Component* ThumbnailListComponent::refreshComponentForRow (int rowNumber, 
     }
 
     if (existing == nullptr && isRowSelected)
-    {
-        // The row that is still selected came back into view: its slider is made again at the
-        // strength that the result already shows.
-        if (rowNumber == selectedRow)
-            return new ThumbnailWithSlider (intensity * 10.0f, ThumbnailWithSlider::FirstValue::alreadyShown);
-
-        return new ThumbnailWithSlider (10.0f);
-    }
+        return makeSliderFor (rowNumber);
 
     return existing;
+}
+
+ThumbnailWithSlider* ThumbnailListComponent::makeSliderFor (int rowNumber)
+{
+    // The row that is still selected came back into view: its slider is made again at the
+    // strength that the result already shows. A newly selected row starts at full strength.
+    auto* slider = rowNumber == selectedRow
+                       ? new ThumbnailWithSlider (intensity * 10.0f, ThumbnailWithSlider::FirstValue::alreadyShown)
+                       : new ThumbnailWithSlider (10.0f);
+    slider->row = rowNumber;
+    return slider;
 }
 
 void ThumbnailListComponent::selectedRowsChanged (int lastRowSelected)

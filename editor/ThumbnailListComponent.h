@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+class ThumbnailWithSlider;
+
 class ThumbnailListComponent : public juce::Component,
                                public juce::ListBoxModel
 {
@@ -32,6 +34,7 @@ public:
     juce::ListBox listBox { juce::String(), nullptr };
 
 private:
+    ThumbnailWithSlider* makeSliderFor (int rowNumber);
     static std::vector<std::pair<juce::Image, juce::String>> thumbnailsOfEveryEffect();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailListComponent)

@@ -26,6 +26,7 @@ public:
 
     juce::Slider slider;
     juce::Label percentLabel { "100%", juce::String() };
+    int row = -1; // the list row this slider was made for (its value and first value belong to it)
 
 private:
     void showPercentage();

@@ -79,9 +79,8 @@ protected:
         content->setTopLeftPosition (40, 40);
         content->addToDesktop (0);
         content->setVisible (true);
-        screen.moveTo (40 + content->getWidth() / 2, 40 + content->getHeight() / 2);
         letTheWindowSettle();
-        waitUntilThePointerIsKnownToBeOverTheWindow();
+        waitUntilThePointerIsKnownToBeOverTheWindow ({ 40 + content->getWidth() / 2, 40 + content->getHeight() / 2 });
 
         // The cursor over the window as it is, and the wait cursor.
         normalCursor = screen.shownImage();
@@ -101,13 +100,20 @@ protected:
     static void letTheWindowSettle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (300); }
 
     // The wait cursor goes to the window the framework knows the pointer to be over; on a busy
-    // machine the pointer's arrival can take longer than the settling time to be handled.
-    void waitUntilThePointerIsKnownToBeOverTheWindow()
+    // machine the pointer's arrival can take longer than the settling time to be handled, and a
+    // window that appears under a pointer at rest is not always told of it: the pointer moves by a
+    // pixel now and then until the window has heard of it.
+    void waitUntilThePointerIsKnownToBeOverTheWindow (juce::Point<int> inside)
     {
         const auto& mouse = juce::Desktop::getInstance().getMainMouseSource();
 
         for (int waited = 0; waited < 10000 && mouse.getComponentUnderMouse() == nullptr; waited += 50)
+        {
+            if (waited % 500 == 0)
+                screen.moveTo (inside.x + (waited / 500) % 2, inside.y);
+
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
 
         ASSERT_NE (mouse.getComponentUnderMouse(), nullptr) << "the pointer never arrived over the window";
         letTheWindowSettle();
