@@ -252,7 +252,7 @@ EncodedPng encode (const juce::Image& picture, std::size_t bandBytes)
     header[10] = header[11] = header[12] = 0; // deflate, adaptive filtering, not interlaced
     closeChunk (out + sizeof (pngSignature), "IHDR", 13);
 
-    std::atomic<bool> failed { false };
+    std::atomic<bool> failed { false }, outOfMemory { false };
 
     forEachBand (bands.size(), inParallel, [&] (std::size_t i) {
         try
@@ -262,12 +262,17 @@ EncodedPng encode (const juce::Image& picture, std::size_t bandBytes)
         }
         catch (const std::bad_alloc&) // a thread's rows could not grow
         {
+            outOfMemory = true;
             failed = true;
         }
     });
 
     if (failed)
-        return {};
+    {
+        EncodedPng none;
+        none.outOfMemory = outOfMemory;
+        return none;
+    }
 
     // The stream's checksum, joined from the bands', closes the last chunk.
     auto adler = bands.front().adler;
@@ -307,6 +312,8 @@ EncodedPng encodePngInBands (const juce::Image& picture, std::size_t bandBytes)
     }
     catch (const std::bad_alloc&)
     {
-        return {};
+        EncodedPng none;
+        none.outOfMemory = true;
+        return none;
     }
 }

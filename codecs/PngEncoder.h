@@ -29,6 +29,7 @@ struct EncodedPng
 {
     HugePageBuffer buffer;
     std::size_t size = 0;
+    bool outOfMemory = false; // the picture could not be encoded because memory ran out
 
     const std::uint8_t* data() const noexcept { return buffer.data(); }
 };

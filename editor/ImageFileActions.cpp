@@ -6,6 +6,7 @@
 #include "ItemActions.h"
 #include "ZoomedImageComponent.h"
 
+#include "../codecs/JpegEncoder.h"
 #include "../codecs/PictureDecoding.h"
 #include "../codecs/PngEncoder.h"
 #include "../effects/Effects.h"
@@ -101,6 +102,8 @@ bool makeSourcePicture (const juce::Image& picture)
     }
 
     displayedEffectNumber = 0;
+    shownRow = -1; // the result is the new picture itself
+    shownIntensity = intensity;
 
     if (effectLabel != nullptr)
         effectLabel->setText (effectLabelText(), juce::dontSendNotification);
@@ -185,6 +188,7 @@ bool savesAsPng (const juce::File& target)
 juce::Result writePictureSafely (const juce::Image& picture, const juce::File& target)
 {
     const auto notEncoded = juce::Result::fail ("The picture could not be encoded");
+    const auto noMemory = juce::Result::fail (ImageFileTexts::notEnoughMemoryToSaveMessage);
 
     if (! picture.isValid())
         return notEncoded;
@@ -192,21 +196,29 @@ juce::Result writePictureSafely (const juce::Image& picture, const juce::File& t
     if (savesAsPng (target))
     {
         const auto png = encodePngInBands (picture);
-        return png.size > 0 ? replaceFileContents (target, png.data(), png.size) : notEncoded;
+
+        if (png.size == 0)
+            return png.outOfMemory ? noMemory : notEncoded;
+
+        return replaceFileContents (target, png.data(), png.size);
     }
 
-    juce::MemoryOutputStream jpeg;
+    const auto jpeg = encodeJpegAtDefaultQuality (picture);
 
-    if (! juce::JPEGImageFormat().writeImageToStream (picture, jpeg) || jpeg.getDataSize() == 0)
-        return notEncoded;
+    if (jpeg.bytes.empty())
+        return jpeg.outOfMemory ? noMemory : notEncoded;
 
-    return replaceFileContents (target, jpeg.getData(), jpeg.getDataSize());
+    return replaceFileContents (target, jpeg.bytes.data(), jpeg.bytes.size());
 }
 
 SaveOutcome saveResultTo (const juce::File& chosen)
 {
-    if (resultImage.isNull())
-        resultImage = sourceImage.createCopy();
+    // Without memory for the result there is nothing to write; the old file stays as it is.
+    if (resultImage.isNull() && ! ranWithinMemory ([] { resultImage = sourceImage.createCopy(); }))
+    {
+        showMessage (ImageFileTexts::saveFailedTitle, ImageFileTexts::notEnoughMemoryToSaveMessage);
+        return SaveOutcome::failed;
+    }
 
     const auto target = saveTargetFor (chosen);
 
@@ -228,7 +240,10 @@ SaveOutcome saveResultTo (const juce::File& chosen)
 
     if (written.failed())
     {
-        showMessage (ImageFileTexts::saveFailedTitle, ImageFileTexts::saveFailedMessage (target, written.getErrorMessage()));
+        const auto& reason = written.getErrorMessage();
+        showMessage (ImageFileTexts::saveFailedTitle, reason == ImageFileTexts::notEnoughMemoryToSaveMessage
+                                                          ? reason
+                                                          : ImageFileTexts::saveFailedMessage (target, reason));
         return SaveOutcome::failed;
     }
 

@@ -22,6 +22,8 @@ inline const juce::String notEnoughMemoryMessage { "There is not enough memory t
 inline const juce::String unsupportedTypeTitle { "Unsupported File Type" };
 inline const juce::String replaceFileTitle { "File Already Exists" };
 inline const juce::String saveFailedTitle { "Could Not Save" };
+// The message, under the title above, when the picture could not be encoded for lack of memory.
+inline const juce::String notEnoughMemoryToSaveMessage { "There is not enough memory to save this picture." };
 
 // The message for a name whose extension is not .png, .jpg or .jpeg.
 juce::String unsupportedTypeMessage (const juce::File& chosen);
@@ -62,7 +64,8 @@ juce::File saveTargetFor (const juce::File& chosen);
 bool savesAsPng (const juce::File& target);
 
 // Writes `picture` to `target` without ever damaging an existing file there, keeping what that file
-// had (see replaceFileContents). On failure the result's error message says why.
+// had (see replaceFileContents). On failure the result's error message says why: it is
+// ImageFileTexts::notEnoughMemoryToSaveMessage when memory ran out while the picture was encoded.
 juce::Result writePictureSafely (const juce::Image& picture, const juce::File& target);
 
 // Everything Save does once a name has been chosen: picks the target and the format, asks before a

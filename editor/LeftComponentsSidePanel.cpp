@@ -1,5 +1,6 @@
 #include "LeftComponentsSidePanel.h"
 #include "ItemActions.h"
+#include "MemoryShortage.h"
 #include "ResultViews.h"
 #include "ZoomedImageComponent.h"
 #include "../effects/Effects.h"
@@ -82,5 +83,12 @@ void LeftComponentsSidePanel::onCompareToggled()
 void LeftComponentsSidePanel::onWatermarkToggled()
 {
     watermarkEnabled = watermarkToggle.getToggleState();
-    composeAndShowResult (intensity); // when memory runs out, the last result stays on screen
+
+    // When memory runs out, the last result stays on screen, and so does the toggle that describes it.
+    if (! composeAndShowResult (intensity))
+    {
+        watermarkEnabled = ! watermarkEnabled;
+        watermarkToggle.setToggleState (watermarkEnabled, juce::dontSendNotification);
+        tellNotEnoughMemory (MemoryShortageTexts::watermarkMessage);
+    }
 }

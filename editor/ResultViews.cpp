@@ -6,9 +6,14 @@
 
 namespace
 {
+bool isTableRow (int row)
+{
+    return row >= 0 && row < (int) effectTable.size();
+}
+
 bool selectedEffectHasNoPicture()
 {
-    return effectImage.isNull() && selectedRow >= 0 && selectedRow < (int) effectTable.size();
+    return effectImage.isNull() && isTableRow (selectedRow);
 }
 } // namespace
 
@@ -38,5 +43,7 @@ bool composeAndShowResult (float strength)
         return false;
     }
 
+    shownRow = isTableRow (selectedRow) ? selectedRow : -1;
+    shownIntensity = strength;
     return true;
 }

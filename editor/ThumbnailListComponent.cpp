@@ -1,5 +1,6 @@
 #include "ThumbnailListComponent.h"
 #include "EffectLabelText.h"
+#include "MemoryShortage.h"
 #include "ThumbnailWithSlider.h"
 #include "../effects/Effects.h"
 #include "pictures/PictureMemory.h"
@@ -86,8 +87,59 @@ void ThumbnailListComponent::selectedRowsChanged (int lastRowSelected)
     if (! isTableRow (lastRowSelected))
         return;
 
-    // When memory runs out, effectImage stays null and the slider keeps the last result on screen.
-    makeEffectPicture (effectTable[(size_t) lastRowSelected].first);
+    // Without memory for the new effect picture the result on screen stays, and so do the row and
+    // the slider that describe it: the new row's slider goes before its first value arrives.
+    if (! makeEffectPicture (effectTable[(size_t) lastRowSelected].first))
+    {
+        goBackToShownRow();
+        memoryShortageToTell = true;
+        triggerAsyncUpdate();
+    }
+}
+
+void ThumbnailListComponent::stepRefusedForMemory()
+{
+    memoryShortageToTell = true;
+    triggerAsyncUpdate();
+}
+
+void ThumbnailListComponent::handleAsyncUpdate()
+{
+    if (selectedRow != shownRow)
+        goBackToShownRow();
+
+    if (std::exchange (memoryShortageToTell, false))
+        tellNotEnoughMemory (MemoryShortageTexts::applyEffectMessage);
+}
+
+void ThumbnailListComponent::goBackToShownRow()
+{
+    // The effect picture, if any, is the refused row's: the shown row's is made again at its next step.
+    if (selectedRow != shownRow)
+        effectImage = {};
+
+    intensity = shownIntensity;
+    selectedRow = shownRow;
+
+    // The shown row's slider is made at the strength the result shows, as for a row back in view.
+    juce::SparseSet<int> rows;
+
+    if (isTableRow (shownRow))
+        rows.addRange ({ shownRow, shownRow + 1 });
+
+    listBox.setSelectedRows (rows, juce::dontSendNotification);
+
+    if (isTableRow (shownRow))
+        listBox.scrollToEnsureRowIsOnscreen (shownRow);
+
+    // The refused row's slider, gone now, may have left its first value waiting: it has no place
+    // on the row that the result shows.
+    compositionPending = false;
+
+    displayedEffectNumber = isTableRow (shownRow) ? shownRow + 1 : 0;
+
+    if (effectLabel != nullptr)
+        effectLabel->setText (effectLabelText(), juce::dontSendNotification);
 }
 
 void ThumbnailListComponent::paintListBoxItem (int rowNumber, juce::Graphics& g, int w, int h, bool rowIsSelected)

@@ -9,7 +9,8 @@
 class ThumbnailWithSlider;
 
 class ThumbnailListComponent : public juce::Component,
-                               public juce::ListBoxModel
+                               public juce::ListBoxModel,
+                               private juce::AsyncUpdater
 {
 public:
     ThumbnailListComponent();
@@ -30,11 +31,22 @@ public:
     // One thumbnail per effect, made from the current thumbnail source.
     void rebuildThumbnails();
 
+    // A strength step of the selected row's slider could not get memory for its picture. The row,
+    // label and slider go back to what the result on screen shows (a newly chosen row gives way to
+    // the row shown before it, a moment later, since its own slider is reporting the step), and the
+    // user is told once, however many steps were refused meanwhile.
+    void stepRefusedForMemory();
+
     std::vector<std::pair<juce::Image, juce::String>> thumbnails; // row -> (thumbnail, display name)
     juce::ListBox listBox { juce::String(), nullptr };
 
 private:
     ThumbnailWithSlider* makeSliderFor (int rowNumber);
+    void goBackToShownRow();
+    void handleAsyncUpdate() override;
+
+    bool memoryShortageToTell = false; // a step was refused for memory and the user has not been told yet
+
     static std::vector<std::pair<juce::Image, juce::String>> thumbnailsOfEveryEffect();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailListComponent)

@@ -1,5 +1,7 @@
 #include "ThumbnailWithSlider.h"
 #include "ResultViews.h"
+#include "MemoryShortage.h"
+#include "ThumbnailListComponent.h"
 #include "../effects/Effects.h"
 
 ThumbnailWithSlider::ThumbnailWithSlider (float initialValue, FirstValue firstValue)
@@ -63,10 +65,37 @@ void ThumbnailWithSlider::showPercentage()
     percentLabel.setText (juce::String ((int) (strength * 100.0f)) + "%", juce::dontSendNotification);
 }
 
+void ThumbnailWithSlider::showStrength (float strength)
+{
+    intensity = strength;
+    slider.setValue (strength * 10.0f, juce::dontSendNotification);
+    showPercentage();
+}
+
 void ThumbnailWithSlider::composeAndShow()
 {
     compositionPending = false;
-    composeAndShowResult (intensity); // when memory runs out, the last result stays on screen
+
+    // When memory runs out, the last result stays on screen.
+    lastComposeRefused = ! composeAndShowResult (intensity);
+
+    if (lastComposeRefused && ! knobDragged)
+        refuseForMemory();
+}
+
+void ThumbnailWithSlider::refuseForMemory()
+{
+    lastComposeRefused = false;
+
+    // On the row the result shows, the knob goes back to the strength shown. The first value of a
+    // newly chosen row takes the row itself back, which the list does (this slider goes with it).
+    if (row == shownRow)
+        showStrength (shownIntensity);
+
+    if (auto* list = findParentComponentOfClass<ThumbnailListComponent>())
+        list->stepRefusedForMemory();
+    else
+        tellNotEnoughMemory (MemoryShortageTexts::applyEffectMessage);
 }
 
 void ThumbnailWithSlider::composeAtFrame()
@@ -92,7 +121,8 @@ void ThumbnailWithSlider::dragEnded()
 {
     knobDragged = false;
 
-    if (compositionPending)
+    // A value still waiting, or one that could not get memory during the drag, is tried once more.
+    if (compositionPending || lastComposeRefused)
         composeAndShow();
 }
 

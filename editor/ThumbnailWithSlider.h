@@ -21,8 +21,13 @@ public:
     void resized() override;
 
     // Strength = slider value / 10, shown in the percentage at once. The result is composed at
-    // once, or, while the knob is dragged, at the next frame for the newest value.
+    // once, or, while the knob is dragged, at the next frame for the newest value. A strength whose
+    // result cannot get memory is refused once the knob is let go (or at once without a drag): the
+    // slider goes back to the strength on screen, and the list tells the user.
     void onIntensityChanged();
+
+    // Puts the knob and the percentage at `strength` (0..1) and makes it the strength, notifying nothing.
+    void showStrength (float strength);
 
     juce::Slider slider;
     juce::Label percentLabel { "100%", juce::String() };
@@ -33,8 +38,10 @@ private:
     void composeAndShow();
     void composeAtFrame();
     void dragEnded();
+    void refuseForMemory();
 
     bool knobDragged = false;       // the user holds the knob: values wait for the next frame
+    bool lastComposeRefused = false; // the last composition could not get memory (retried when the knob is let go)
     bool firstValueQueued = false;  // the first value is on its way through the message queue
     juce::VBlankAttachment frameHook { this, [this] { composeAtFrame(); } };
 

@@ -26,6 +26,8 @@ extern juce::Image thumbnailBase; // 150 x 150 square of sourceImage that every 
 extern float intensity;            // effect strength 0..1: the selected row's slider value / 10
 extern bool compositionPending;    // resultImage does not show intensity yet (the slider composes it at its next frame)
 extern int selectedRow;            // list row last reported as selected, -1 when none
+extern int shownRow;               // list row whose effect resultImage shows, -1 when it shows none (the source)
+extern float shownIntensity;       // the strength resultImage was composed at (intensity when nothing was composed)
 extern int displayedEffectNumber;  // the N of the "Effect: N / 20" label, 0 when none
 extern bool watermarkEnabled;      // draw the watermark into the result (mirrors the Watermark toggle)
 extern bool compareMode;           // the two compare views are shown instead of the main view

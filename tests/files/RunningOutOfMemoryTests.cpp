@@ -1,95 +1,9 @@
 // The editor when memory is short: picture memory held for reuse goes back once no picture of its
 // size is open, and a step that cannot get memory for its pictures leaves the editor as it was.
 
-#include "EditorContentFixture.h"
-#include "ModalBoxAnswerer.h"
-
-#include "editor/ThumbnailWithSlider.h"
-#include "editor/ImageFileActions.h"
-#include "pictures/PictureMemory.h"
-#include "tests/support/AddressSpaceLimit.h"
+#include "MemoryShortageFixture.h"
 
 #include <functional>
-
-namespace
-{
-// Same pixel storage, not merely equal pixels: nothing was replaced.
-bool samePicture (const juce::Image& a, const juce::Image& b)
-{
-    return a.getPixelData() == b.getPixelData();
-}
-
-// What the result views show, and the pictures behind them.
-struct ShownResult
-{
-    juce::Image result, effect, mainFull, mainShown, rightFull, rightShown;
-};
-
-ShownResult shownResult()
-{
-    return { resultImage, effectImage, mainView->fullImage, mainView->getImage(),
-             compareRightView->fullImage, compareRightView->getImage() };
-}
-
-void expectSameOnScreen (const ShownResult& before)
-{
-    const auto after = shownResult();
-    EXPECT_TRUE (samePicture (after.result, before.result));
-    EXPECT_TRUE (sameFormatAndPixels (after.mainFull, before.mainFull));
-    EXPECT_TRUE (sameFormatAndPixels (after.mainShown, before.mainShown));
-    EXPECT_TRUE (samePicture (after.rightFull, before.rightFull));
-    EXPECT_TRUE (samePicture (after.rightShown, before.rightShown));
-}
-} // namespace
-
-class RunningOutOfMemory : public EditorContentFixture
-{
-protected:
-    void open (const char* name, const Bytes& bytes)
-    {
-        ModalBoxAnswerer user;
-        ASSERT_EQ (openImageFile (scratch.write (name, bytes)), OpenOutcome::opened) << name;
-    }
-
-    void expectRefusedAsInvalid (const char* name, const Bytes& bytes)
-    {
-        ModalBoxAnswerer user;
-        EXPECT_EQ (openImageFile (scratch.write (name, bytes)), OpenOutcome::invalid) << name;
-    }
-
-    // Four strength-slider steps on the selected row, as a drag that stops four times.
-    void sliderSteps()
-    {
-        list().listBox.selectRow (2);
-        runQueuedMessages();
-        auto* row = slider (2);
-        ASSERT_NE (row, nullptr);
-
-        for (double value : { 3.0, 5.5, 7.0, 9.5 })
-            row->slider.setValue (value, juce::sendNotificationSync);
-    }
-
-    ThumbnailWithSlider* slider (int row)
-    {
-        return dynamic_cast<ThumbnailWithSlider*> (list().listBox.getComponentForRowNumber (row));
-    }
-
-    // Nothing is held for the open picture's size: every new picture of it needs memory new to the
-    // process. (Making a picture of another large size gives the held blocks back.)
-    static void giveBackHeldBlocks()
-    {
-        {
-            const juce::Image otherSize (juce::Image::RGB, 1111, 999, false, PictureImageType());
-        }
-        ASSERT_EQ (PictureMemory::heldBytes(), 0u);
-    }
-
-    static Bytes truncated (Bytes bytes)
-    {
-        bytes.resize (bytes.size() / 2);
-        return bytes;
-    }
-};
 
 TEST_F (RunningOutOfMemory, HeldPictureMemoryGoesBackOnceNoPictureOfItsSizeIsOpen)
 {
@@ -135,7 +49,7 @@ TEST_F (RunningOutOfMemory, HeldPictureMemoryGoesBackOnceNoPictureOfItsSizeIsOpe
     }
 }
 
-TEST_F (RunningOutOfMemory, AStrengthStepWithoutMemoryKeepsTheLastResultOnScreen)
+TEST_F (RunningOutOfMemory, AStrengthStepOrWatermarkWithoutMemoryKeepsTheLastResultAndTheControlsThatDescribeIt)
 {
     // 2000 x 1500 RGB: a result or a view's copy takes a 10 MB block (12 MB while it is mapped).
     open ("photo.jpg", encodeJpeg (makeTestPicture (2000, 1500, 4)));
@@ -163,15 +77,37 @@ TEST_F (RunningOutOfMemory, AStrengthStepWithoutMemoryKeepsTheLastResultOnScreen
         SCOPED_TRACE (shortage.name);
         giveBackHeldBlocks();
         const auto before = shownResult();
+        const double strengthBefore = row->slider.getValue();
+        const auto percentBefore = row->percentLabel.getText();
+        const bool watermarkBefore = watermarkEnabled;
+        ModalBoxAnswerer user;
 
         {
             const AddressSpaceLimit limit (shortage.headroom);
             ASSERT_TRUE (limit.active);
             row->slider.setValue (value, juce::sendNotificationSync);
+            EXPECT_DOUBLE_EQ (row->slider.getValue(), strengthBefore) << "the knob goes back to the strength shown";
+            EXPECT_EQ (row->percentLabel.getText(), percentBefore);
+            EXPECT_FLOAT_EQ (intensity, (float) strengthBefore / 10.0f);
+
             content->leftPanel.watermarkToggle.setToggleState (! watermarkEnabled, juce::sendNotificationSync);
+            EXPECT_EQ (content->leftPanel.watermarkToggle.getToggleState(), watermarkBefore);
+            EXPECT_EQ (watermarkEnabled, watermarkBefore);
         }
 
+        runQueuedMessages(); // the strength step's message
         expectSameOnScreen (before);
+        // One message for each refused step, in whichever order the two boxes came up.
+        juce::StringArray messages;
+
+        for (const auto& box : user.seen)
+        {
+            EXPECT_EQ (box.title, MemoryShortageTexts::title);
+            messages.add (box.accessibleText.fromFirstOccurrenceOf (". ", false, false));
+        }
+
+        messages.sort (false);
+        EXPECT_EQ (messages, juce::StringArray (MemoryShortageTexts::applyEffectMessage, MemoryShortageTexts::watermarkMessage));
 
         // With memory back, the next step shows its strength.
         row->slider.setValue (value + 0.5, juce::sendNotificationSync);
@@ -182,35 +118,112 @@ TEST_F (RunningOutOfMemory, AStrengthStepWithoutMemoryKeepsTheLastResultOnScreen
     }
 }
 
-TEST_F (RunningOutOfMemory, ChoosingAnEffectWithoutMemoryKeepsTheLastResultOnScreenUntilThereIsMemoryAgain)
+TEST_F (ControlsWithoutMemory, AnEffectChoiceWithoutMemoryIsRefusedInWordsAndTheControlsDescribeTheShownResult)
 {
     open ("photo.jpg", encodeJpeg (makeTestPicture (2000, 1500, 5)));
     watermarkPath.loadPathFromData (logoPathData, logoPathDataSize);
-    sliderSteps();
-    giveBackHeldBlocks();
-    const auto before = shownResult();
 
-    // The pencil sketch (list row 8) needs a matrix of a byte a pixel besides the effect picture.
-    constexpr int sketchRow = 8;
+    struct Case
+    {
+        const char* name;
+        bool rowChosenBefore;     // row 2 at 95 % on screen; otherwise the opened picture, no row chosen
+        bool effectPictureFits;   // the new effect picture is made and only the result's copies fail
+    };
+
+    const std::vector<Case> cases {
+        { "no row chosen yet, no memory for the effect picture", false, false },
+        { "no row chosen yet, no memory for the result", false, true },
+        { "a row at 95 %, no memory for the effect picture", true, false },
+        { "a row at 95 %, no memory for the result", true, true },
+    };
+
+    constexpr int chosenRow = 5; // "Latte [6]"
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        open ("photo.jpg", encodeJpeg (makeTestPicture (2000, 1500, 5)));
+
+        if (c.rowChosenBefore)
+            sliderSteps();
+
+        runQueuedMessages();
+        const Controls before = c.rowChosenBefore ? Controls { 2, "Effect: 3 / 20", 9.5, "95%" }
+                                                  : Controls { -1, "Effect: 0 / 20", -1.0, "" };
+        expectControls (before);
+        giveBackHeldBlocks();
+        const auto shown = shownResult();
+
+        // While the shown effect picture is held here too, its memory cannot serve the new one.
+        const auto heldEffect = c.effectPictureFits ? juce::Image() : effectImage;
+        ModalBoxAnswerer user;
+
+        {
+            const AddressSpaceLimit limit (megabytes (4));
+            ASSERT_TRUE (limit.active);
+            list().listBox.selectRow (chosenRow);
+            EXPECT_EQ (selectedRow, c.effectPictureFits ? chosenRow : before.listRow)
+                << "a choice without an effect picture is taken back at once";
+            runQueuedMessages(); // the new slider's first value
+        }
+
+        runQueuedMessages();
+        expectSameOnScreen (shown);
+        expectControls (before);
+        EXPECT_FLOAT_EQ (intensity, c.rowChosenBefore ? 0.95f : 1.0f);
+        expectOneMemoryMessage (user, MemoryShortageTexts::title, MemoryShortageTexts::applyEffectMessage);
+
+        // With memory back, the shown row's next step shows its effect at the new strength, and a
+        // new choice shows the chosen effect.
+        if (c.rowChosenBefore)
+        {
+            slider (2)->slider.setValue (6.0, juce::sendNotificationSync);
+            EXPECT_TRUE (sameFormatAndPixels (resultImage, expectedResult (2, 0.6f)));
+        }
+
+        list().listBox.selectRow (chosenRow);
+        runQueuedMessages();
+        expectControls ({ chosenRow, "Effect: 6 / 20", 10.0, "100%" });
+        EXPECT_TRUE (sameFormatAndPixels (resultImage, expectedResult (chosenRow, 1.0f)));
+        EXPECT_TRUE (sameFormatAndPixels (mainView->fullImage, resultImage));
+        EXPECT_EQ (user.seen.size(), 1u);
+    }
+}
+
+TEST_F (ControlsWithoutMemory, ADragWithoutMemoryIsRefusedOnceWhenTheKnobIsLetGo)
+{
+    // On screen, the slider composes at the window's frames while the knob is held.
+    open ("photo.jpg", encodeJpeg (makeTestPicture (2000, 1500, 6)));
+    sliderSteps();
+    runQueuedMessages();
+    auto* row = slider (2);
+    ASSERT_NE (row, nullptr);
+    giveBackHeldBlocks();
+    const auto shown = shownResult();
+    ModalBoxAnswerer user;
+    auto& knob = row->slider;
+    const int right = knob.getWidth() - 12;
 
     {
-        const AddressSpaceLimit limit (megabytes (1));
+        const AddressSpaceLimit limit (megabytes (4));
         ASSERT_TRUE (limit.active);
-        list().listBox.selectRow (sketchRow);
-        runQueuedMessages(); // the new slider's first value
+        knob.mouseDown (mouseAt (knob, 12 + (right - 12) * 95 / 100, knob.getHeight() / 2));
+
+        for (int percent : { 80, 60, 40, 30 })
+        {
+            knob.mouseDrag (mouseAt (knob, 12 + (right - 12) * percent / 100, knob.getHeight() / 2));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (60); // a few frames
+        }
+
+        EXPECT_TRUE (user.seen.empty()) << "nothing is said while the knob is held";
+        EXPECT_LT (knob.getValue(), 4.0) << "the knob follows the pointer";
+        knob.mouseUp (mouseAt (knob, 12 + (right - 12) * 30 / 100, knob.getHeight() / 2));
     }
 
-    expectSameOnScreen (before);
-    EXPECT_TRUE (effectImage.isNull()) << "no effect picture of another effect stands in for the chosen one";
-
-    // The next strength step, with memory back, shows the chosen effect.
-    auto* row = slider (sketchRow);
-    ASSERT_NE (row, nullptr);
-    row->slider.setValue (6.0, juce::sendNotificationSync);
-
-    auto expectedEffect = sourceImage.createCopy();
-    applyEffect (expectedEffect, effectTable[sketchRow].first);
-    EXPECT_TRUE (sameFormatAndPixels (effectImage, expectedEffect));
-    EXPECT_TRUE (sameFormatAndPixels (mainView->fullImage, resultImage));
-    EXPECT_FALSE (sameFormatAndPixels (resultImage, before.result));
+    runQueuedMessages();
+    expectSameOnScreen (shown);
+    expectControls ({ 2, "Effect: 3 / 20", 9.5, "95%" });
+    EXPECT_FLOAT_EQ (intensity, 0.95f);
+    expectOneMemoryMessage (user, MemoryShortageTexts::title, MemoryShortageTexts::applyEffectMessage);
 }
+

@@ -12,6 +12,8 @@ inline void resetSharedState()
     intensity = 1.0f;
     compositionPending = false;
     selectedRow = -1;
+    shownRow = -1;
+    shownIntensity = 1.0f;
     displayedEffectNumber = 0;
     watermarkEnabled = true;
     compareMode = false;
