@@ -63,7 +63,8 @@ std::vector<std::uint8_t> huffmanCodeLengths (const std::vector<std::uint64_t>& 
     {
         std::vector<std::size_t> order (used.size());
         std::iota (order.begin(), order.end(), 0);
-        std::stable_sort (order.begin(), order.end(), [&] (auto a, auto b) { return weights[a] < weights[b]; });
+        // Ties in symbol order, so that the code is the same on every run (std::sort needs no memory of its own).
+        std::sort (order.begin(), order.end(), [&] (auto a, auto b) { return weights[a] < weights[b] || (weights[a] == weights[b] && a < b); });
 
         std::vector<std::uint64_t> sorted;
         for (auto i : order)

@@ -197,4 +197,5 @@ TEST (PngWriter, FilesAreAtMostTwoPercentLargerThanTheFrameworksForPhotosAndGrap
 TEST (PngWriter, ANullPictureGivesNoFile)
 {
     EXPECT_EQ (encodePngInBands (juce::Image()).size, 0u);
+    EXPECT_FALSE (encodePngInBands (juce::Image()).outOfMemory);
 }
