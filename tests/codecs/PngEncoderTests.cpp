@@ -10,20 +10,12 @@
 #include "codecs/PngEncoder.h"
 
 #include <gtest/gtest.h>
-#include <opencv2/core/utility.hpp>
 #include <png.h>
 
 #include <string>
 
 namespace
 {
-Bytes encodedInBands (const juce::Image& picture, std::size_t bandBytes = pngBandBytes)
-{
-    const auto file = encodePngInBands (picture, bandBytes);
-    EXPECT_GT (file.size, 0u);
-    return Bytes (file.data(), file.data() + file.size);
-}
-
 // An ARGB picture with every kind of alpha: 0, 255 and values between, with colours up to the
 // alpha (valid premultiplied pixels) and a few above it, which unpremultiplying clips at 255.
 juce::Image makeTranslucentPicture (int width, int height, int seed)
@@ -164,12 +156,7 @@ TEST (PngWriter, TheFileIsTheSameWhateverTheNumberOfWorkerThreads)
 {
     const auto picture = makeNoisyPicture (700, 900);
     const auto onAllWorkers = encodedInBands (picture, 100000);
-
-    const int threads = cv::getNumThreads();
-    cv::setNumThreads (1);
-    const auto onOneThread = encodedInBands (picture, 100000);
-    cv::setNumThreads (threads);
-
+    const auto onOneThread = encodedInBandsOnOneThread (picture, 100000);
     EXPECT_TRUE (onAllWorkers == onOneThread);
 }
 

@@ -3,12 +3,30 @@
 #include "codecs/PictureDecoding.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/core/utility.hpp>
 #include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
 #include <string>
 #include <vector>
+
+Bytes encodedInBands (const juce::Image& picture, std::size_t bandBytes)
+{
+    const auto file = encodePngInBands (picture, bandBytes);
+    EXPECT_GT (file.size, 0u);
+    EXPECT_FALSE (file.outOfMemory);
+    return Bytes (file.data(), file.data() + file.size);
+}
+
+Bytes encodedInBandsOnOneThread (const juce::Image& picture, std::size_t bandBytes)
+{
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads (1);
+    auto file = encodedInBands (picture, bandBytes);
+    cv::setNumThreads (threads);
+    return file;
+}
 
 namespace
 {

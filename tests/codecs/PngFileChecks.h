@@ -4,10 +4,17 @@
 
 #include "PictureFiles.h"
 
+#include "codecs/PngEncoder.h"
+
 #include <juce_graphics/juce_graphics.h>
 #include <png.h>
 
 #include <cstddef>
+
+// The editor's PNG writer's file of `picture` (with gtest expectations that there is one), on all
+// of OpenCV's workers, or with the pool limited to one thread.
+Bytes encodedInBands (const juce::Image& picture, std::size_t bandBytes = pngBandBytes);
+Bytes encodedInBandsOnOneThread (const juce::Image& picture, std::size_t bandBytes);
 
 // What libpng itself reads from a file, with no transformation: the header's fields and the rows.
 struct LibpngReading

@@ -11,20 +11,11 @@
 #include "codecs/PngEncoder.h"
 
 #include <gtest/gtest.h>
-#include <opencv2/core/utility.hpp>
 
 #include <string>
 
 namespace
 {
-Bytes encodedInBands (const juce::Image& picture, std::size_t bandBytes)
-{
-    const auto file = encodePngInBands (picture, bandBytes);
-    EXPECT_GT (file.size, 0u);
-    EXPECT_FALSE (file.outOfMemory);
-    return Bytes (file.data(), file.data() + file.size);
-}
-
 // The kind at its benchmark size divided by `divisor`.
 juce::Image madeSmall (const PictureKind& kind, int divisor)
 {
@@ -61,14 +52,7 @@ TEST (PngWriterOnEveryKind, TheFileIsTheSameOnOneThreadAsOnAll)
     {
         SCOPED_TRACE (kind.name);
         const auto picture = madeSmall (kind, 8);
-        const auto onAllWorkers = encodedInBands (picture, 60000);
-
-        const int threads = cv::getNumThreads();
-        cv::setNumThreads (1);
-        const auto onOneThread = encodedInBands (picture, 60000);
-        cv::setNumThreads (threads);
-
-        EXPECT_TRUE (onAllWorkers == onOneThread);
+        EXPECT_TRUE (encodedInBands (picture, 60000) == encodedInBandsOnOneThread (picture, 60000));
     }
 }
 
