@@ -1,160 +1,109 @@
 #include "BandDeflater.h"
 
-#include <isa-l/igzip_lib.h>
+#include "BandCompressors.h"
+#include "LiteralsOnlyBlock.h"
+
 #include <zlib.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
+// How a band is compressed, chosen from its own bytes (measured with bench_png_band_options over
+// every kind of picture in madepictures/PictureKinds.h, against the framework's writer: zlib level
+// 6 with the filtered strategy over the whole picture):
+//
+// 1. Every band is compressed by igzip at its fast level, and its literals-only block (a Huffman
+//    code for its byte counts, no matches) is sized from the counts. Both are cheap: about
+//    0.1-0.15 s for 24 megapixels on one thread, where the framework takes 5-11 s.
+// 2. Noise decides the rest. A band is dominated by noise when its literals take half of it or
+//    more and igzip's matches save less than 5 % of them (strong camera noise), or when its
+//    literals take a third of it or more and igzip's matches make it 10 % larger than they are
+//    (light sensor noise over smooth shades, as in a sky: the matches are chance ones and cost
+//    more than the literals they replace). A deeper search finds nothing there either (libdeflate
+//    6 gives 1.00-1.06 of the literals), so the smaller of the two is kept: the literals-only
+//    block, on such pictures 0.94-1.00 of the framework's size.
+//    No one measure tells a noisy band. A real photo's bands have as many literals as strong
+//    noise's, but igzip saves 10-15 % of them, and libdeflate 6 20 %. A smooth enlarged photo's
+//    can have as many literals as a sky's with igzip no worse than them, and libdeflate 6 saves
+//    10 %; a plasma's have igzip as much worse than the literals as a sky's, but only a sixth of
+//    the band in literals, and libdeflate 6 saves up to 13 %.
+// 3. Otherwise the band has real repeats and a deeper search pays:
+//    - a band that igzip already shrinks eightfold (flat areas, text, line art, drawn graphics) is
+//      compressed by zlib at its default level, primed with the data before it; on such bands it
+//      matches or beats libdeflate (a graphic 0.96 against libdeflate 6's 1.02; text 0.82) at
+//      about the same time;
+//    - any other band (photos enlarged from JPEG files, soft-edged cut-outs, dithers, smooth
+//      gradients, screenshots holding photos) is compressed by libdeflate at level 6, which comes
+//      within 1 % of the framework's size there (enlarged photos 0.98-1.00, a cut-out 1.01, a
+//      dither 1.02) at a quarter of zlib's time; levels 4 and 5 leave these at 1.02-1.07, and
+//      level 7 costs twice level 6's time.
+//    - a band that igzip shrinks 64-fold or more (nearly one colour) is also compressed by zlib's
+//      run-length strategy (matches one byte back only), whose blocks are smaller on such bands than
+//      the default level's (one colour: 0.93-0.98 against 1.01-1.04); it costs little there.
+//    The smallest of the candidates is kept.
 namespace
 {
-constexpr int fastLevel = 1; // ISA-L's
+// A band is dominated by noise when its literals-only block takes at least 1 / strongNoiseShare of
+// it while igzip's output is at least fewMatchesPercent of the literals, or when the literals take
+// at least 1 / lightNoiseShare of it while igzip's output is at least chanceMatchesPercent of them.
+constexpr std::size_t strongNoiseShare = 2, fewMatchesPercent = 95;
+constexpr std::size_t lightNoiseShare = 3, chanceMatchesPercent = 110;
 
-// zlib's default level, as the framework's PNG writer uses it.
-constexpr int thoroughLevel = 6;
+// A band that igzip shrinks to less than 1 / repetitiveShare of its size is mostly repeats; to less
+// than 1 / nearlyFlatShare, nearly one colour.
+constexpr std::size_t repetitiveShare = 8, nearlyFlatShare = 64;
 
-// A band that the fast compression already shrinks to less than this share of its size holds
-// repeated strings (flat areas, gradients, lines), where zlib's thorough search pays off.
-constexpr std::size_t flatContentRatio = 4;
+constexpr BandCompressor fast { BandCompressor::igzip, 1 };
+constexpr BandCompressor forRepeats { BandCompressor::zlib, 6, Z_DEFAULT_STRATEGY };
+constexpr BandCompressor forRuns { BandCompressor::zlib, 6, Z_RLE };
+constexpr BandCompressor forFineDetail { BandCompressor::libdeflate, 6 };
 
-const std::uint8_t* windowOf (const std::uint8_t* history, std::size_t historySize, std::size_t& used)
+std::vector<std::uint8_t>& candidateBuffer (std::size_t size)
 {
-    used = std::min (historySize, deflateWindowBytes);
-    return history + historySize - used;
-}
+    thread_local std::vector<std::uint8_t> buffer;
 
-// ISA-L's compressor at its fast level, one per thread.
-class FastCompressor
-{
-public:
-    FastCompressor() : stream (std::make_unique<isal_zstream>()), levelBuffer (ISAL_DEF_LVL1_DEFAULT) {}
+    if (buffer.size() < size)
+        buffer.resize (size);
 
-    std::size_t deflate (const std::uint8_t* data, std::size_t size, const std::uint8_t* history, std::size_t historySize,
-                         bool lastBand, std::uint8_t* out, std::size_t capacity)
-    {
-        auto& s = *stream;
-        isal_deflate_init (&s);
-        s.level = (std::uint32_t) fastLevel;
-        s.level_buf = levelBuffer.data();
-        s.level_buf_size = (std::uint32_t) levelBuffer.size();
-        s.gzip_flag = IGZIP_DEFLATE;
-        s.end_of_stream = lastBand ? 1 : 0;
-        s.flush = lastBand ? NO_FLUSH : SYNC_FLUSH;
-
-        if (historySize > 0)
-        {
-            std::size_t used = 0;
-            const auto* window = windowOf (history, historySize, used);
-
-            if (isal_deflate_set_dict (&s, const_cast<std::uint8_t*> (window), (std::uint32_t) used) != COMP_OK)
-                return 0;
-        }
-
-        s.next_in = const_cast<std::uint8_t*> (data);
-        s.avail_in = (std::uint32_t) size;
-        s.next_out = out;
-        s.avail_out = (std::uint32_t) capacity;
-
-        if (isal_deflate (&s) != COMP_OK)
-            return 0;
-
-        // A flush is complete when the input is used up and room is left over; the final block when
-        // the stream has reached its end. Anything else ran out of room.
-        const bool done = lastBand ? s.internal_state.state == ZSTATE_END : s.avail_in == 0 && s.avail_out > 0;
-        return done ? capacity - s.avail_out : 0;
-    }
-
-private:
-    std::unique_ptr<isal_zstream> stream;
-    std::vector<std::uint8_t> levelBuffer;
-};
-
-// zlib's compressor at its default level, one per thread, with room for its output.
-class ThoroughCompressor
-{
-public:
-    ThoroughCompressor()
-    {
-        if (deflateInit2 (&stream, thoroughLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw std::bad_alloc();
-    }
-
-    ~ThoroughCompressor() { deflateEnd (&stream); }
-
-    ThoroughCompressor (const ThoroughCompressor&) = delete;
-    ThoroughCompressor& operator= (const ThoroughCompressor&) = delete;
-
-    // The compressed bytes, or an empty range when compression failed.
-    std::pair<const std::uint8_t*, std::size_t> deflate (const std::uint8_t* data, std::size_t size,
-                                                          const std::uint8_t* history, std::size_t historySize, bool lastBand)
-    {
-        if (deflateReset (&stream) != Z_OK)
-            return {};
-
-        if (historySize > 0)
-        {
-            std::size_t used = 0;
-            const auto* window = windowOf (history, historySize, used);
-
-            if (deflateSetDictionary (&stream, window, (uInt) used) != Z_OK)
-                return {};
-        }
-
-        output.resize (std::max (output.size(), (std::size_t) deflateBound (&stream, (uLong) size) + 16));
-        stream.next_in = const_cast<Bytef*> (data);
-        stream.avail_in = (uInt) size;
-        stream.next_out = output.data();
-        stream.avail_out = (uInt) output.size();
-
-        // The bound leaves room for everything, so one call finishes the band.
-        const int result = ::deflate (&stream, lastBand ? Z_FINISH : Z_SYNC_FLUSH);
-        const bool done = (lastBand ? result == Z_STREAM_END : result == Z_OK) && stream.avail_in == 0 && stream.avail_out > 0;
-        return done ? std::make_pair ((const std::uint8_t*) output.data(), output.size() - stream.avail_out)
-                    : std::make_pair ((const std::uint8_t*) nullptr, (std::size_t) 0);
-    }
-
-private:
-    z_stream stream {};
-    std::vector<std::uint8_t> output;
-};
-
-template <typename Compressor>
-Compressor& compressorOfThisThread()
-{
-    thread_local std::unique_ptr<Compressor> compressor;
-
-    if (compressor == nullptr)
-        compressor = std::make_unique<Compressor>();
-
-    return *compressor;
+    return buffer;
 }
 } // namespace
 
 std::size_t deflateBand (const std::uint8_t* data, std::size_t size, const std::uint8_t* history,
                          std::size_t historySize, bool lastBand, std::uint8_t* out)
 {
-    try
-    {
-        const auto fastBytes = compressorOfThisThread<FastCompressor>().deflate (data, size, history, historySize, lastBand,
-                                                                                  out, deflatedBandBound (size));
+    const auto capacity = deflatedBandBound (size);
+    const LiteralsOnlyBlock literals (data, size);
+    const auto literalBytes = literals.bytes (lastBand);
 
-        if (fastBytes == 0 || fastBytes * flatContentRatio >= size)
-            return fastBytes;
+    // Compressed sizes; 0 is a compressor that failed, which the literals always stand in for.
+    auto bestBytes = compressBand (fast, data, size, history, historySize, lastBand, out, capacity);
+    const auto fastBytes = bestBytes == 0 ? capacity : bestBytes;
 
-        const auto [thorough, thoroughBytes] =
-            compressorOfThisThread<ThoroughCompressor>().deflate (data, size, history, historySize, lastBand);
+    const bool noisy = (literalBytes * strongNoiseShare >= size && fastBytes * 100 >= literalBytes * fewMatchesPercent)
+                       || (literalBytes * lightNoiseShare >= size && fastBytes * 100 >= literalBytes * chanceMatchesPercent);
 
-        if (thorough == nullptr || thoroughBytes >= fastBytes)
-            return fastBytes;
+    // Keeps a candidate's output when it is smaller than the best so far.
+    const auto tryDeeper = [&] (const BandCompressor& deeper) {
+        auto& candidate = candidateBuffer (capacity);
+        const auto deeperBytes = compressBand (deeper, data, size, history, historySize, lastBand, candidate.data(), capacity);
 
-        std::memcpy (out, thorough, thoroughBytes);
-        return thoroughBytes;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return 0;
-    }
+        if (deeperBytes > 0 && (bestBytes == 0 || deeperBytes < bestBytes))
+        {
+            std::memcpy (out, candidate.data(), deeperBytes);
+            bestBytes = deeperBytes;
+        }
+    };
+
+    if (! noisy)
+        tryDeeper (fastBytes * repetitiveShare < size ? forRepeats : forFineDetail);
+
+    if (fastBytes * nearlyFlatShare < size)
+        tryDeeper (forRuns);
+
+    if (bestBytes == 0 || literalBytes < bestBytes)
+        return literals.write (data, size, lastBand, out);
+
+    return bestBytes;
 }

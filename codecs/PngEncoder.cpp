@@ -1,7 +1,7 @@
 #include "PngEncoder.h"
 
 #include "BandDeflater.h"
-#include "PngRowFilter.h"
+#include "PngRows.h"
 #include "pictures/RowBands.h"
 
 #include <opencv2/core/utility.hpp>
@@ -28,28 +28,6 @@ constexpr std::uint8_t zlibHeader[] = { 0x78, 0x01 };
 constexpr int pngColourTypeRgb = 2;
 constexpr int pngColourTypeRgba = 6;
 
-// The framework's writer stores an ARGB pixel's colours as PixelARGB::unpremultiply gives them.
-// A table of all 256 x 256 cases, made by that function itself.
-const std::array<std::uint8_t, 256 * 256>& unpremultiplyTable()
-{
-    static const auto table = [] {
-        std::array<std::uint8_t, 256 * 256> t {};
-
-        for (int alpha = 0; alpha < 256; ++alpha)
-        {
-            for (int colour = 0; colour < 256; ++colour)
-            {
-                juce::PixelARGB pixel ((juce::uint8) alpha, (juce::uint8) colour, (juce::uint8) colour, (juce::uint8) colour);
-                pixel.unpremultiply();
-                t[(std::size_t) (alpha * 256 + colour)] = pixel.getRed();
-            }
-        }
-
-        return t;
-    }();
-    return table;
-}
-
 void putBigEndian (std::uint8_t* out, std::uint32_t value)
 {
     out[0] = (std::uint8_t) (value >> 24);
@@ -68,61 +46,16 @@ std::uint8_t* closeChunk (std::uint8_t* chunk, const char* type, std::size_t dat
     return chunk + 12 + dataBytes;
 }
 
-// The picture's rows as the file stores them, read straight from its pixels.
-struct PngRows
-{
-    PngRows (const juce::Image::BitmapData& bitmap, bool withAlpha)
-        : pixels (bitmap), alpha (withAlpha), bytesPerPixel (withAlpha ? 4 : 3),
-          rowBytes ((std::size_t) bitmap.width * (std::size_t) bytesPerPixel)
-    {
-    }
-
-    // Puts row y into `out` (rowBytes bytes): R, G, B (and A) per pixel.
-    void read (int y, std::uint8_t* out) const
-    {
-        const auto* source = pixels.getLinePointer (y);
-        const int stride = pixels.pixelStride;
-
-        if (! alpha)
-        {
-            for (int x = 0; x < pixels.width; ++x, source += stride, out += 3)
-            {
-                const auto* p = reinterpret_cast<const juce::PixelRGB*> (source);
-                out[0] = p->getRed();
-                out[1] = p->getGreen();
-                out[2] = p->getBlue();
-            }
-            return;
-        }
-
-        const auto& table = unpremultiplyTable();
-
-        for (int x = 0; x < pixels.width; ++x, source += stride, out += 4)
-        {
-            const auto* p = reinterpret_cast<const juce::PixelARGB*> (source);
-            const auto* byAlpha = table.data() + 256 * (std::size_t) p->getAlpha();
-            out[0] = byAlpha[p->getRed()];
-            out[1] = byAlpha[p->getGreen()];
-            out[2] = byAlpha[p->getBlue()];
-            out[3] = p->getAlpha();
-        }
-    }
-
-    const juce::Image::BitmapData& pixels;
-    const bool alpha;
-    const int bytesPerPixel;
-    const std::size_t rowBytes;
-};
-
-// One band of rows: filtered, then compressed primed with the filtered rows before it into its own
-// IDAT chunk, which starts at `slot` in the file's buffer.
+// One band of rows: filtered, then compressed (primed with the filtered rows before it, where the
+// compressor can use them) into its slot in the file's buffer, room for an IDAT chunk of its own.
 struct Band
 {
     int firstRow = 0, endRow = 0;
     std::size_t filteredBytes = 0;
     std::size_t slot = 0;
-    std::size_t dataBytes = 0;   // its chunk's data: the first band's begins with the stream's header
+    std::size_t dataBytes = 0;   // its part of the stream: the first band's begins with the stream's header
     std::uint32_t adler = 1;     // Adler-32 of its filtered rows
+    std::uint32_t crc = 0;       // CRC-32 of its part of the stream, for the chunk that holds it
 };
 
 // The rows a thread works on, kept for its next band.
@@ -149,21 +82,7 @@ bool encodeBand (const PngRows& rows, Band& band, bool first, bool last, std::ui
     RowScratch::ensureSize (scratch.filtered, (std::size_t) (band.endRow - startRow) * filteredRowBytes);
     RowScratch::ensureSize (scratch.previous, rows.rowBytes);
     RowScratch::ensureSize (scratch.current, rows.rowBytes);
-    auto* previous = scratch.previous.data();
-    auto* current = scratch.current.data();
-
-    if (startRow > 0)
-        rows.read (startRow - 1, previous);
-    else
-        std::fill (previous, previous + rows.rowBytes, 0); // above the first row: zeros
-
-    for (int y = startRow; y < band.endRow; ++y)
-    {
-        rows.read (y, current);
-        filterPngRow (current, previous, rows.rowBytes, rows.bytesPerPixel,
-                      scratch.filtered.data() + (std::size_t) (y - startRow) * filteredRowBytes);
-        std::swap (previous, current);
-    }
+    rows.filter (startRow, band.endRow, scratch.previous.data(), scratch.current.data(), scratch.filtered.data());
 
     const std::size_t historyBytes = (std::size_t) historyRows * filteredRowBytes;
     const auto* filtered = scratch.filtered.data() + historyBytes;
@@ -177,15 +96,24 @@ bool encodeBand (const PngRows& rows, Band& band, bool first, bool last, std::ui
         band.dataBytes = sizeof (zlibHeader);
     }
 
+    // Throws std::bad_alloc when a compressor cannot get its memory.
     const auto deflated = deflateBand (filtered, band.filteredBytes, scratch.filtered.data(), historyBytes, last,
                                        data + band.dataBytes);
     band.dataBytes += deflated;
-
-    // The last chunk is closed once the stream's checksum is known.
-    if (! last)
-        closeChunk (file + band.slot, "IDAT", band.dataBytes);
-
+    band.crc = (std::uint32_t) crc32_z (0L, data, band.dataBytes);
     return deflated > 0;
+}
+
+// The size of a band for `filteredBytes` of filtered rows: pngBandBytes, or less for pictures of
+// fewer than smallPictureBands such bands, so that each worker has several bands and none is left
+// waiting for the slowest (a full-HD screenshot gets 24 bands of 256 KB instead of 6 of 1 MB).
+// Bands smaller than smallestBandBytes would lose size: each starts afresh (its blocks, the
+// libdeflate bands' matches) at no gain in time. The size depends on the picture alone, never on
+// the number of threads.
+std::size_t bandBytesFor (std::size_t filteredBytes)
+{
+    constexpr std::size_t smallPictureBands = 32, smallestBandBytes = 256 * 1024;
+    return std::clamp (filteredBytes / smallPictureBands, smallestBandBytes, pngBandBytes);
 }
 
 // The bands of rows, each with room in the file for its chunk: length, type, the stream's header
@@ -207,6 +135,38 @@ std::vector<Band> bandsOf (int height, std::size_t rowBytes, std::size_t bandByt
     }
 
     return bands;
+}
+
+// Moves the bands' parts of the stream together, in order, from their slots to `end` and on, in
+// IDAT chunks that each hold as many whole bands as fit in `largestChunk` bytes: bands that
+// compress to little (flat colour) share a chunk rather than each paying for one. A chunk's CRC is
+// joined from its bands'. Returns the end of the last chunk.
+std::size_t joinBandsIntoChunks (const std::vector<Band>& bands, std::uint8_t* out, std::size_t end, std::size_t largestChunk)
+{
+    static const auto idatCrc = (std::uint32_t) crc32_z (0L, reinterpret_cast<const Bytef*> ("IDAT"), 4);
+
+    for (std::size_t i = 0; i < bands.size();)
+    {
+        auto* chunk = out + end;
+        std::size_t dataBytes = 0;
+        auto crc = idatCrc;
+
+        // Each band moves down (never up), so one still to be moved is never overwritten.
+        do
+        {
+            const auto& band = bands[i++];
+            std::memmove (chunk + 8 + dataBytes, out + band.slot + 8, band.dataBytes);
+            crc = (std::uint32_t) crc32_combine (crc, band.crc, (z_off_t) band.dataBytes);
+            dataBytes += band.dataBytes;
+        } while (i < bands.size() && dataBytes + bands[i].dataBytes <= largestChunk);
+
+        putBigEndian (chunk, (std::uint32_t) dataBytes);
+        std::memcpy (chunk + 4, "IDAT", 4);
+        putBigEndian (chunk + 8 + dataBytes, crc);
+        end += 12 + dataBytes;
+    }
+
+    return end;
 }
 
 // Runs `work (i)` for every band index, side by side on OpenCV's workers when the picture is large.
@@ -235,7 +195,8 @@ EncodedPng encode (const juce::Image& picture, std::size_t bandBytes)
     const bool inParallel = (long long) pixels.width * pixels.height >= minPixelsForRowBands;
 
     constexpr std::size_t headerBytes = sizeof (pngSignature) + 12 + 13; // signature, IHDR
-    auto bands = bandsOf (pixels.height, rows.rowBytes, bandBytes, headerBytes);
+    const auto filteredBytes = (rows.rowBytes + 1) * (std::size_t) pixels.height;
+    auto bands = bandsOf (pixels.height, rows.rowBytes, std::min (bandBytes, bandBytesFor (filteredBytes)), headerBytes);
     const auto& lastBand = bands.back();
 
     // Room for every band's chunk at its slot, and for the IEND chunk.
@@ -260,40 +221,32 @@ EncodedPng encode (const juce::Image& picture, std::size_t bandBytes)
             if (! encodeBand (rows, bands[i], i == 0, i + 1 == bands.size(), out))
                 failed = true;
         }
-        catch (const std::bad_alloc&) // a thread's rows could not grow
+        catch (const std::bad_alloc&) // a thread's rows could not grow, or a compressor its state
         {
             outOfMemory = true;
-            failed = true;
         }
     });
 
-    if (failed)
+    if (failed || outOfMemory)
     {
         EncodedPng none;
         none.outOfMemory = outOfMemory;
         return none;
     }
 
-    // The stream's checksum, joined from the bands', closes the last chunk.
+    // The stream's checksum, joined from the bands', ends the last band.
     auto adler = bands.front().adler;
 
     for (std::size_t i = 1; i < bands.size(); ++i)
         adler = (std::uint32_t) adler32_combine (adler, bands[i].adler, (z_off_t) bands[i].filteredBytes);
 
     auto& last = bands.back();
-    putBigEndian (out + last.slot + 8 + last.dataBytes, adler);
+    auto* checksum = out + last.slot + 8 + last.dataBytes;
+    putBigEndian (checksum, adler);
+    last.crc = (std::uint32_t) crc32_combine (last.crc, crc32_z (0L, checksum, 4), 4);
     last.dataBytes += 4;
-    closeChunk (out + last.slot, "IDAT", last.dataBytes);
 
-    // The chunks move together, in order, each to just after the one before.
-    std::size_t end = headerBytes;
-
-    for (const auto& band : bands)
-    {
-        std::memmove (out + end, out + band.slot, 12 + band.dataBytes);
-        end += 12 + band.dataBytes;
-    }
-
+    const auto end = joinBandsIntoChunks (bands, out, headerBytes, deflatedBandBound (bands.front().filteredBytes) + sizeof (zlibHeader) + 4);
     png.size = closeChunk (out + end, "IEND", 0) - out;
     return png;
 }

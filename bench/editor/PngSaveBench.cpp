@@ -1,57 +1,69 @@
-// Saving a camera-sized picture as PNG, as ratios measured in one run.
+// Saving pictures of every kind as PNG, as ratios measured in one run.
 //
-// A 6000 x 4000 photo-like picture and a 6000 x 4000 graphic (gradient, flat shapes, lines) are made
-// at run time, and both again at 12000 x 8000 (96 megapixels). Each row times one way of writing a
-// picture and, in turn with it, decoding the JPEG file of the photo of the same size (what Open
-// spends on it), and reports:
+// Every kind of picture of madepictures/PictureKinds.h (photos noisy and enlarged, a soft-edged
+// cut-out, smooth pictures with little noise, a dithered picture, screenshots, text, line art, a
+// graphic, one flat colour; most at 6000 x 4000, a wide enlarged photo at 8830 x 2717 and a
+// full-HD screenshot) is made at run time, and the noisy photo and the graphic again at 12000 x 8000
+// (96 megapixels). Each row times one way of writing a picture and, in turn with it, decoding the
+// JPEG file of a photo of the same size (the noisy photo: what Open spends on such a picture), and
+// reports:
 //   x_jpeg_decode    writing time / JPEG decoding time (the target for Save: at most 2)
 //   size_x_framework file size / the size of the framework's own PNG writer's file (at most 1.02)
 //   MB               the file's size
-// Rows: the framework's PNG writer (juce::PNGImageFormat) into memory, and the editor's Save of a PNG
-// (writePictureSafely: encoded, written to a new file, flushed to the disk and renamed over the target).
+// Rows: the framework's PNG writer (juce::PNGImageFormat) into memory, one run each, and the
+// editor's Save of a PNG (writePictureSafely: encoded, written to a new file, flushed to the disk
+// and renamed over the target), the median of 9.
 //
-//   build/bench/editor/bench_png_save                  (add --benchmark_filter=6000 for the 24-megapixel rows alone)
+//   build/bench/editor/bench_png_save                  (add --benchmark_filter=editor for the Save rows alone)
 #include "editor/ImageFileActions.h"
 #include "codecs/PictureDecoding.h"
 #include "MadePictures.h"
+#include "PictureKinds.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <utility>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace
 {
-enum Kind
-{
-    photo,
-    graphic
-};
-
 struct Sample
 {
     juce::Image picture;
-    juce::MemoryBlock photoJpeg; // the photo of the same size as a JPEG file, decoded as the reference
-    double frameworkPngBytes = 0; // measured on first use
+    const juce::MemoryBlock* photoJpeg = nullptr; // a photo of the same size as a JPEG file, decoded as the reference
+    double frameworkPngBytes = 0;                 // measured on first use
 };
 
-Sample& sample (Kind kind, int width, int height)
+const juce::MemoryBlock& photoJpegOfSize (int width, int height)
 {
-    static std::map<std::tuple<int, int, int>, std::unique_ptr<Sample>> samples;
-    auto& made = samples[{ kind, width, height }];
+    static std::map<std::pair<int, int>, juce::MemoryBlock> jpegs;
+    auto& jpeg = jpegs[{ width, height }];
+
+    if (jpeg.isEmpty())
+    {
+        juce::JPEGImageFormat format;
+        format.setQuality (0.9f);
+        juce::MemoryOutputStream stream (jpeg, false);
+        format.writeImageToStream (makePhotoLikePicture (width, height), stream);
+    }
+
+    return jpeg;
+}
+
+// The pictures are made when their first row runs, and kept for the rows after it.
+Sample& sample (const PictureKind& kind, int width, int height)
+{
+    static std::map<std::tuple<std::string, int, int>, std::unique_ptr<Sample>> samples;
+    auto& made = samples[{ kind.name, width, height }];
 
     if (made == nullptr)
     {
         made = std::make_unique<Sample>();
-        made->picture = kind == photo ? makePhotoLikePicture (width, height) : makeGraphicPicture (width, height);
-
-        const auto photoPicture = kind == photo ? made->picture : makePhotoLikePicture (width, height);
-        juce::JPEGImageFormat jpeg;
-        jpeg.setQuality (0.9f);
-        juce::MemoryOutputStream stream (made->photoJpeg, false);
-        jpeg.writeImageToStream (photoPicture, stream);
+        made->picture = kind.make (width, height);
+        made->photoJpeg = &photoJpegOfSize (width, height);
     }
 
     return *made;
@@ -90,7 +102,7 @@ void writeAgainstJpegDecode (benchmark::State& state, Sample& s, Write&& write, 
         const double written = secondsSince (start);
 
         const auto decodeStart = Clock::now();
-        benchmark::DoNotOptimize (decodePicture (s.photoJpeg.getData(), s.photoJpeg.getSize()));
+        benchmark::DoNotOptimize (decodePicture (s.photoJpeg->getData(), s.photoJpeg->getSize()));
         decoding += secondsSince (decodeStart);
 
         writing += written;
@@ -104,17 +116,9 @@ void writeAgainstJpegDecode (benchmark::State& state, Sample& s, Write&& write, 
         state.counters["size_x_framework"] = bytes / frameworkPngBytes (s);
 }
 
-void jpegDecodeOfThePhoto (benchmark::State& state)
+void frameworkPngWriter (benchmark::State& state, const PictureKind& kind, int width, int height)
 {
-    auto& s = sample (photo, (int) state.range (0), (int) state.range (1));
-
-    for (auto _ : state)
-        benchmark::DoNotOptimize (decodePicture (s.photoJpeg.getData(), s.photoJpeg.getSize()));
-}
-
-void frameworkPngWriter (benchmark::State& state)
-{
-    auto& s = sample ((Kind) state.range (2), (int) state.range (0), (int) state.range (1));
+    auto& s = sample (kind, width, height);
 
     writeAgainstJpegDecode (state, s, [&] {
         juce::MemoryOutputStream stream;
@@ -124,9 +128,9 @@ void frameworkPngWriter (benchmark::State& state)
     }, false);
 }
 
-void editorSavesPng (benchmark::State& state)
+void editorSavesPng (benchmark::State& state, const PictureKind& kind, int width, int height)
 {
-    auto& s = sample ((Kind) state.range (2), (int) state.range (0), (int) state.range (1));
+    auto& s = sample (kind, width, height);
     const juce::TemporaryFile target (".png");
 
     writeAgainstJpegDecode (state, s, [&] {
@@ -136,20 +140,47 @@ void editorSavesPng (benchmark::State& state)
     }, true);
 }
 
-void camerasAndNinetySixMegapixels (benchmark::internal::Benchmark* b)
+// Every kind at its benchmark size, then the noisy photo and the graphic at 96 megapixels.
+std::vector<std::tuple<PictureKind, int, int>> rows()
 {
-    for (const auto& [width, height] : { std::pair (6000, 4000), std::pair (12000, 8000) })
-    {
-        b->Args ({ width, height, photo });
-        b->Args ({ width, height, graphic });
-    }
+    std::vector<std::tuple<PictureKind, int, int>> all;
+
+    for (const auto& kind : pictureKinds())
+        all.emplace_back (kind, kind.width, kind.height);
+
+    for (const auto& kind : pictureKinds())
+        if (std::string (kind.name) == "noisy_photo" || std::string (kind.name) == "graphic")
+            all.emplace_back (kind, 12000, 8000);
+
+    return all;
+}
+
+void jpegDecodeOfThePhoto (benchmark::State& state, int width, int height)
+{
+    const auto& jpeg = photoJpegOfSize (width, height);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (decodePicture (jpeg.getData(), jpeg.getSize()));
 }
 } // namespace
 
-BENCHMARK (jpegDecodeOfThePhoto)->Args ({ 6000, 4000 })->Args ({ 12000, 8000 })->Unit (benchmark::kMillisecond);
-// The framework's writer takes seconds: one run of each.
-BENCHMARK (frameworkPngWriter)->Apply (camerasAndNinetySixMegapixels)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
-// The editor's Save: the median of 9 runs of one save each.
-BENCHMARK (editorSavesPng)->Apply (camerasAndNinetySixMegapixels)->Iterations (1)->Repetitions (9)->ReportAggregatesOnly (true)
-    ->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    for (const auto& [kind, width, height] : rows())
+    {
+        const auto name = std::string (kind.name) + "/" + std::to_string (width) + "x" + std::to_string (height);
+        benchmark::RegisterBenchmark (("jpegDecodeOfThePhoto/" + name).c_str(), jpegDecodeOfThePhoto, width, height)
+            ->Unit (benchmark::kMillisecond);
+        // The framework's writer takes seconds: one run.
+        benchmark::RegisterBenchmark (("frameworkPngWriter/" + name).c_str(), frameworkPngWriter, kind, width, height)
+            ->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+        // The editor's Save: the median of 9 runs of one save each.
+        benchmark::RegisterBenchmark (("editorSavesPng/" + name).c_str(), editorSavesPng, kind, width, height)
+            ->Iterations (1)->Repetitions (9)->ReportAggregatesOnly (true)->UseManualTime()->Unit (benchmark::kMillisecond);
+    }
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,6 +6,7 @@
 #include "PictureFiles.h"
 
 #include "codecs/PictureDecoding.h"
+#include "codecs/PngEncoder.h"
 #include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/ProgressiveJpegWriter.h"
 
@@ -16,10 +17,14 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <thread>
 
 namespace
 {
 thread_local bool failNextAllocation = false;
+
+// When 0 or more: how many allocations on this thread succeed before one fails (then -1 again).
+thread_local int allocationsBeforeFailure = -1;
 
 // Bytes in use in the C heap, large blocks included.
 std::size_t heapBytesInUse()
@@ -38,6 +43,9 @@ void* operator new (std::size_t size)
         failNextAllocation = false;
         throw std::bad_alloc();
     }
+
+    if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0)
+        throw std::bad_alloc();
 
     if (auto* memory = std::malloc (size > 0 ? size : 1))
         return memory;
@@ -139,4 +147,63 @@ TEST (DecodingWithoutMemory, APictureThatMemoryCannotHoldIsRefusedForMemoryNotAs
         EXPECT_TRUE (decoded.picture.isValid());
         EXPECT_EQ (decoded.refusal, DecodedPicture::Refusal::none);
     }
+}
+
+namespace
+{
+struct EncodingOutcome
+{
+    bool hitTheFailure = false;
+    Bytes file;
+    bool outOfMemory = false;
+};
+
+// Encodes the picture on a thread of its own, whose buffers and compressors are all still to be
+// made, with allocation number `failing` of that thread failing (none when it makes fewer).
+EncodingOutcome encodeWithAllocationFailing (const juce::Image& picture, std::size_t bandBytes, int failing)
+{
+    EncodingOutcome outcome;
+
+    std::thread ([&] {
+        allocationsBeforeFailure = failing;
+        const auto png = encodePngInBands (picture, bandBytes);
+        outcome.hitTheFailure = allocationsBeforeFailure < 0;
+        allocationsBeforeFailure = -1;
+        outcome.file.assign (png.data(), png.data() + png.size);
+        outcome.outOfMemory = png.outOfMemory;
+    }).join();
+
+    return outcome;
+}
+} // namespace
+
+TEST (EncodingPngWithoutMemory, AFailedAllocationAnywhereGivesAnEmptyFileMarkedOutOfMemory)
+{
+    // Small enough to be encoded on the calling thread, in many bands: every allocation of the
+    // writer (its bands, rows, compressors and their buffers) is made on the thread, in turn.
+    const auto picture = makeTestPicture (240, 160, 4);
+    constexpr std::size_t bandBytes = 20000;
+    const auto whole = encodeWithAllocationFailing (picture, bandBytes, -1);
+    ASSERT_FALSE (whole.file.empty());
+
+    int failing = 0;
+
+    for (;; ++failing)
+    {
+        SCOPED_TRACE ("allocation " + std::to_string (failing) + " failing");
+        ASSERT_LT (failing, 10000);
+        const auto outcome = encodeWithAllocationFailing (picture, bandBytes, failing);
+
+        if (! outcome.hitTheFailure)
+        {
+            EXPECT_TRUE (outcome.file == whole.file);
+            EXPECT_FALSE (outcome.outOfMemory);
+            break;
+        }
+
+        EXPECT_TRUE (outcome.file.empty());
+        EXPECT_TRUE (outcome.outOfMemory);
+    }
+
+    EXPECT_GT (failing, 5) << "the writer's allocations were not all reached";
 }

@@ -1,24 +1,9 @@
 #include "MadePictures.h"
 
+#include "NoiseSource.h"
+
 #include <cmath>
 #include <cstdint>
-
-namespace
-{
-// Pseudo-random numbers for the noise: cheap and the same on every run.
-struct NoiseSource
-{
-    std::uint32_t state = 0x9e3779b9u;
-
-    int next (int amplitude)
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return (int) (state % (std::uint32_t) (2 * amplitude + 1)) - amplitude;
-    }
-};
-} // namespace
 
 // Sky-like and ground-like gradients, a few sharp-edged discs and bars, and noise on every channel.
 juce::Image makePhotoLikePicture (int width, int height)

@@ -1,0 +1,226 @@
+// The ways the PNG writer compresses a band: whatever the compressor and wherever the bands are
+// cut, the bands joined one after another are one valid raw deflate stream of the data; a
+// literals-only block is exactly as large as it said it would be.
+
+#include "codecs/BandCompressors.h"
+#include "codecs/BandDeflater.h"
+#include "codecs/LibdeflateBand.h"
+#include "codecs/LiteralsOnlyBlock.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+// Inflates raw deflate data strictly: it must end with its final block exactly at its end.
+bool inflatesExactlyTo (const Bytes& deflated, const Bytes& expected)
+{
+    Bytes inflated (expected.size() + 1);
+    z_stream inflater {};
+    if (inflateInit2 (&inflater, -15) != Z_OK)
+        return false;
+
+    inflater.next_in = const_cast<Bytef*> (deflated.data());
+    inflater.avail_in = (uInt) deflated.size();
+    inflater.next_out = inflated.data();
+    inflater.avail_out = (uInt) inflated.size();
+    const bool ended = inflate (&inflater, Z_FINISH) == Z_STREAM_END && inflater.avail_in == 0;
+    inflated.resize (inflater.total_out);
+    inflateEnd (&inflater);
+    return ended && inflated == expected;
+}
+
+struct DataCase
+{
+    const char* what;
+    std::function<Bytes()> make;
+};
+
+Bytes noise (std::size_t size, int amplitude)
+{
+    Bytes bytes (size);
+    std::uint32_t state = 7u;
+    for (auto& b : bytes)
+    {
+        state = state * 1664525u + 1013904223u;
+        b = (std::uint8_t) ((int) ((state >> 24) % (std::uint32_t) (2 * amplitude + 1)) - amplitude);
+    }
+    return bytes;
+}
+
+// Small numbers around zero, as the filtered rows of smooth pictures are, with runs of text-like repeats.
+Bytes filteredLike (std::size_t size)
+{
+    auto bytes = noise (size, 2);
+    for (std::size_t i = 0; i + 64 < size; i += 1000)
+        for (std::size_t k = 0; k < 64; ++k)
+            bytes[i + k] = (std::uint8_t) "the same words again, the same words again, and once more again."[k];
+    return bytes;
+}
+
+const DataCase dataCases[] = {
+    { "noise over all byte values", [] { return noise (300000, 128); } },
+    { "small numbers with repeats", [] { return filteredLike (300000); } },
+    { "zeros", [] { return Bytes (300000, 0); } },
+    { "a ramp", [] {
+          Bytes bytes (300000);
+          for (std::size_t i = 0; i < bytes.size(); ++i)
+              bytes[i] = (std::uint8_t) (i / 1000);
+          return bytes;
+      } },
+};
+
+struct CompressorCase
+{
+    const char* what;
+    BandCompressor compressor;
+};
+
+const CompressorCase compressorCases[] = {
+    { "igzip 1", { BandCompressor::igzip, 1 } },
+    { "zlib 6 filtered", { BandCompressor::zlib, 6, Z_FILTERED } },
+    { "zlib 6", { BandCompressor::zlib, 6, Z_DEFAULT_STRATEGY } },
+    { "zlib Huffman only", { BandCompressor::zlib, 1, Z_HUFFMAN_ONLY } },
+    { "libdeflate 1", { BandCompressor::libdeflate, 1 } },
+    { "libdeflate 4", { BandCompressor::libdeflate, 4 } },
+    { "libdeflate 6", { BandCompressor::libdeflate, 6 } },
+    { "libdeflate 9", { BandCompressor::libdeflate, 9 } },
+    { "literals only", { BandCompressor::literalsOnly, 0 } },
+};
+
+// Band sizes that cut the data unevenly, tiny bands (whose blocks end at every bit of a byte) included.
+const std::size_t bandSizes[] = { 1, 2, 3, 5, 8, 13, 100, 777, 4096, 65536, 100000 };
+
+// Compresses the data in bands of the sizes above, in turn, and joins them.
+Bytes compressedInBands (const BandCompressor& compressor, const Bytes& data, std::size_t& bands)
+{
+    Bytes joined;
+    bands = 0;
+
+    for (std::size_t start = 0, i = 0; start < data.size(); ++i, ++bands)
+    {
+        const auto size = std::min (bandSizes[i % std::size (bandSizes)], data.size() - start);
+        const bool last = start + size == data.size();
+        Bytes out (deflatedBandBound (size));
+        const auto written = compressBand (compressor, data.data() + start, size, data.data(), start, last, out.data(), out.size());
+        EXPECT_GT (written, 0u) << "band " << bands;
+        joined.insert (joined.end(), out.begin(), out.begin() + (long) written);
+        start += size;
+    }
+
+    return joined;
+}
+} // namespace
+
+TEST (BandCompressors, BandsJoinedInOrderAreOneStreamOfTheDataWhateverTheCompressorAndTheCuts)
+{
+    for (const auto& compressor : compressorCases)
+    {
+        for (const auto& data : dataCases)
+        {
+            SCOPED_TRACE (std::string (compressor.what) + ", " + data.what);
+            const auto bytes = data.make();
+            std::size_t bands = 0;
+            const auto joined = compressedInBands (compressor.compressor, bytes, bands);
+            EXPECT_GT (bands, 20u);
+            EXPECT_TRUE (inflatesExactlyTo (joined, bytes));
+        }
+    }
+}
+
+TEST (BandCompressors, EveryBandOnItsOwnEndsAtAByteBoundaryWithABlockThatIsNotFinal)
+{
+    // A band that does not end the stream, followed by a final empty stored block, must be a whole
+    // stream: its blocks are all not final and it ends byte-aligned.
+    const Bytes finalEmptyStored { 0x01, 0x00, 0x00, 0xff, 0xff };
+
+    for (const auto& compressor : compressorCases)
+    {
+        for (std::size_t size : { (std::size_t) 0, (std::size_t) 1, (std::size_t) 2, (std::size_t) 9, (std::size_t) 1000, (std::size_t) 70000 })
+        {
+            SCOPED_TRACE (std::string (compressor.what) + ", " + std::to_string (size) + " bytes");
+            const auto data = filteredLike (size);
+            Bytes out (deflatedBandBound (size));
+            const auto written = compressBand (compressor.compressor, data.data(), size, nullptr, 0, false, out.data(), out.size());
+            ASSERT_GT (written, 0u);
+            out.resize (written);
+            out.insert (out.end(), finalEmptyStored.begin(), finalEmptyStored.end());
+            EXPECT_TRUE (inflatesExactlyTo (out, data));
+        }
+    }
+}
+
+TEST (BandCompressors, DataThatIsNotOneWholeDeflateStreamIsNotJoined)
+{
+    const auto data = noise (5000, 40);
+    Bytes out (deflatedBandBound (data.size()));
+    const auto written = compressBand ({ BandCompressor::libdeflate, 6 }, data.data(), data.size(), nullptr, 0, true, out.data(), out.size());
+    ASSERT_GT (written, 10u);
+
+    const struct
+    {
+        const char* what;
+        std::size_t size;
+        bool garbled;
+    } cases[] = {
+        { "cut short", written - 3, false },
+        { "with a byte after its end", written + 1, false },
+        { "with its first block's type invalid", written, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Bytes band (out.begin(), out.begin() + (long) written);
+        band.resize (c.size + 5, 0);
+        if (c.garbled)
+            band[0] |= 0x06; // block type 3, which does not exist
+        EXPECT_EQ (unfinishDeflateBand (band.data(), c.size), 0u);
+    }
+}
+
+TEST (LiteralsOnlyBlock, WritesExactlyTheSizeItTellsAndInflatesToTheData)
+{
+    Bytes uneven;
+    // Counts in a Fibonacci series: Huffman's code for them is deeper than deflate's 15 bits.
+    for (std::uint64_t value = 0, a = 1, b = 1; value < 26; ++value, b = a + b, a = b - a)
+        uneven.insert (uneven.end(), (std::size_t) a, (std::uint8_t) value);
+
+    const struct
+    {
+        const char* what;
+        Bytes data;
+    } cases[] = {
+        { "nothing", {} },
+        { "one byte", { 42 } },
+        { "one value only", Bytes (5000, 7) },
+        { "every value", noise (70000, 128) },
+        { "small numbers", filteredLike (70000) },
+        { "counts too uneven for 15-bit codes", uneven },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool endsStream : { true, false })
+        {
+            SCOPED_TRACE (std::string (c.what) + (endsStream ? ", ending the stream" : ", followed by more"));
+            const LiteralsOnlyBlock block (c.data.data(), c.data.size());
+            Bytes out (block.bytes (endsStream) + 16, 0xee);
+            const auto written = block.write (c.data.data(), c.data.size(), endsStream, out.data());
+            EXPECT_EQ (written, block.bytes (endsStream));
+            EXPECT_EQ (out[written], 0xee) << "wrote past its size";
+
+            out.resize (written);
+            if (! endsStream)
+                out.insert (out.end(), { 0x03, 0x00 }); // a final empty block with the fixed codes
+            EXPECT_TRUE (inflatesExactlyTo (out, c.data));
+        }
+    }
+}
