@@ -5,7 +5,10 @@ an 8000 x 6000 JPEG through the real file chooser.
 
 - With 300 MB to spare (less than the editor's copies of the picture need) the editor says so in
   the "Invalid Image" box, keeps running, and after the box is closed still shows its old picture.
-- With 2500 MB to spare the picture opens and is shown.
+- With 2500 MB to spare the picture opens and is shown. With the limit then lowered to 60 MB to
+  spare (less than one more copy of the picture), choosing an effect says "Not Enough Memory" and
+  leaves the picture, the effect label and the list as they were; a Save as JPEG says "Could Not
+  Save" and writes no file; the editor keeps running.
 
 Usage: memory_limit_e2e.py --app build/KelmGlimora --out DIR   (screenshots and logs in DIR)
 """
@@ -18,9 +21,13 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from gui_driver import (GuiSession, check, checks_summary, colour_close, could_not_run,  # noqa: E402
                         home_with_pictures, script_arguments)
-from files_e2e import BORDER, OPEN_ITEM, OPEN_TITLE, SIDE_PANEL, TITLE, TITLE_HEIGHT  # noqa: E402
+from files_e2e import (BORDER, OPEN_ITEM, OPEN_TITLE, SAVE_ITEM, SAVE_TITLE, SIDE_PANEL, TITLE,  # noqa: E402
+                       TITLE_HEIGHT)
 
 INVALID_TITLE = "Invalid Image"
+MEMORY_TITLE = "Not Enough Memory"
+SAVE_FAILED_TITLE = "Could Not Save"
+ROW = 180                             # list rows are as high as the list is wide
 VIEW = (0x28, 0x28, 0x28)
 
 
@@ -47,7 +54,7 @@ def main():
 
         try:
             refused(args, home, picture)
-            opened(args, home, picture)
+            opened(args, home, picture, pictures)
         except Exception as error:  # noqa: BLE001 - any failure to run counts as a failed check
             could_not_run(error)
 
@@ -98,7 +105,7 @@ def refused(args, home, picture):
     run_open(args, home, picture, 300, outcome)
 
 
-def opened(args, home, picture):
+def opened(args, home, picture, folder):
     def outcome(gui, proc, before, shot, view):
         def shows_new_picture():
             return shot("opened").changed_fraction(before, *view, tolerance=24) > 0.5
@@ -109,8 +116,53 @@ def opened(args, home, picture):
             shown = False
         check(shown and not gui.find_windows(INVALID_TITLE), "with 2500 MB to spare, the picture opens and is shown")
         check(proc.poll() is None, "the editor keeps running (exit status %s)" % proc.poll())
+        if shown:
+            refused_after_open(gui, proc, shot, view, folder)
 
     run_open(args, home, picture, 2500, outcome)
+
+
+def wait_for_box(gui, title):
+    try:
+        gui.wait_for_window(title, timeout=60)
+        return True
+    except TimeoutError:
+        return False
+
+
+def refused_after_open(gui, proc, shot, view, folder):
+    """With the picture open, too little memory for another copy of it: an effect choice and a Save."""
+    wid = gui.wait_for_window(TITLE)
+    _, _, w, _ = gui.window_geometry(wid)
+    label = (w - BORDER - 172, TITLE_HEIGHT + 2, w - BORDER - 20, TITLE_HEIGHT + 28)
+    row = (w - BORDER - SIDE_PANEL, TITLE_HEIGHT + 30 + ROW, w - BORDER - 20, TITLE_HEIGHT + 30 + 2 * ROW)
+    limit_address_space(proc.pid, 60)
+    before = shot("limited")
+
+    gui.click(wid, row[0] + 60, row[1] + 160)
+    shown = wait_for_box(gui, MEMORY_TITLE)
+    check(shown, "choosing an effect without memory says \"%s\"" % MEMORY_TITLE)
+    if shown:
+        shot("effect-refused")
+        gui.key("Return")
+        gui.wait_for_no_window(MEMORY_TITLE, timeout=10)
+    after = shot("after-effect-refused")
+    for what, area in (("the picture", view), ("the effect label", label), ("the chosen row", row)):
+        changed = after.changed_fraction(before, *area, tolerance=8)
+        check(changed < 0.01, "after the refused effect %s is as before (%.1f %% changed)" % (what, 100 * changed))
+
+    target = os.path.join(folder, "saved-without-memory.jpg")
+    gui.click(wid, BORDER + SAVE_ITEM[0], TITLE_HEIGHT + SAVE_ITEM[1])
+    gui.choose_file(SAVE_TITLE, target)
+    shown = wait_for_box(gui, SAVE_FAILED_TITLE)
+    check(shown, "a Save without memory says \"%s\"" % SAVE_FAILED_TITLE)
+    if shown:
+        shot("save-refused")
+        gui.key("Return")
+        gui.wait_for_no_window(SAVE_FAILED_TITLE, timeout=10)
+    check(not [n for n in os.listdir(folder) if n.startswith("saved-without-memory")],
+          "the refused Save leaves no file behind")
+    check(proc.poll() is None, "the editor keeps running after both refusals (exit status %s)" % proc.poll())
 
 
 if __name__ == "__main__":
