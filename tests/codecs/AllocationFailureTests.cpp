@@ -53,8 +53,17 @@ void* operator new (std::size_t size)
     throw std::bad_alloc();
 }
 
+// GCC takes the free of memory from this replaced operator new for a mismatch where the standard
+// library's own code (std::thread's state) is inlined into the test; it is the matching pair.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete (void* memory) noexcept { std::free (memory); }
 void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic pop
+#endif
 
 namespace
 {
