@@ -122,12 +122,18 @@ def opened(args, home, picture, folder):
     run_open(args, home, picture, 2500, outcome)
 
 
-def wait_for_box(gui, title):
+def box_was_shown(gui, shot, title, what):
+    """Checks that the box titled `title` comes up (a screenshot of it is kept), then closes it."""
     try:
         gui.wait_for_window(title, timeout=60)
-        return True
+        shown = True
     except TimeoutError:
-        return False
+        shown = False
+    check(shown, "%s says \"%s\"" % (what, title))
+    if shown:
+        shot(title.lower().replace(" ", "-"))
+        gui.key("Return")
+        gui.wait_for_no_window(title, timeout=10)
 
 
 def refused_after_open(gui, proc, shot, view, folder):
@@ -140,12 +146,7 @@ def refused_after_open(gui, proc, shot, view, folder):
     before = shot("limited")
 
     gui.click(wid, row[0] + 60, row[1] + 160)
-    shown = wait_for_box(gui, MEMORY_TITLE)
-    check(shown, "choosing an effect without memory says \"%s\"" % MEMORY_TITLE)
-    if shown:
-        shot("effect-refused")
-        gui.key("Return")
-        gui.wait_for_no_window(MEMORY_TITLE, timeout=10)
+    box_was_shown(gui, shot, MEMORY_TITLE, "choosing an effect without memory")
     after = shot("after-effect-refused")
     for what, area in (("the picture", view), ("the effect label", label), ("the chosen row", row)):
         changed = after.changed_fraction(before, *area, tolerance=8)
@@ -154,12 +155,7 @@ def refused_after_open(gui, proc, shot, view, folder):
     target = os.path.join(folder, "saved-without-memory.jpg")
     gui.click(wid, BORDER + SAVE_ITEM[0], TITLE_HEIGHT + SAVE_ITEM[1])
     gui.choose_file(SAVE_TITLE, target)
-    shown = wait_for_box(gui, SAVE_FAILED_TITLE)
-    check(shown, "a Save without memory says \"%s\"" % SAVE_FAILED_TITLE)
-    if shown:
-        shot("save-refused")
-        gui.key("Return")
-        gui.wait_for_no_window(SAVE_FAILED_TITLE, timeout=10)
+    box_was_shown(gui, shot, SAVE_FAILED_TITLE, "a Save without memory")
     check(not [n for n in os.listdir(folder) if n.startswith("saved-without-memory")],
           "the refused Save leaves no file behind")
     check(proc.poll() is None, "the editor keeps running after both refusals (exit status %s)" % proc.poll())
