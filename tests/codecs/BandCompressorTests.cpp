@@ -93,6 +93,9 @@ const CompressorCase compressorCases[] = {
     { "libdeflate 6", { BandCompressor::libdeflate, 6 } },
     { "libdeflate 9", { BandCompressor::libdeflate, 9 } },
     { "literals only", { BandCompressor::literalsOnly, 0 } },
+    { "long matches, shortest by the entropy", { BandCompressor::longMatch, 16, 0 } },
+    { "long matches of 4 bytes and more", { BandCompressor::longMatch, 4, 4 } },
+    { "long matches of 16 bytes and more", { BandCompressor::longMatch, 1, 16 } },
 };
 
 // Band sizes that cut the data unevenly, tiny bands (whose blocks end at every bit of a byte) included.
