@@ -54,10 +54,14 @@ constexpr std::size_t lightNoiseShare = 3, chanceMatchesPercent = 110;
 // than 1 / nearlyFlatShare, nearly one colour.
 constexpr std::size_t repetitiveShare = 8, nearlyFlatShare = 64;
 
+// A band that igzip shrinks to less than 1 / drawnShare of its size, to less than drawnPercent of
+// its literals, is drawn: short matches near by pay there.
+constexpr std::size_t drawnShare = 4, drawnPercent = 65;
+
 constexpr BandCompressor fast { BandCompressor::igzip, 1 };
 constexpr BandCompressor forRepeats { BandCompressor::zlib, 6, Z_DEFAULT_STRATEGY };
 constexpr BandCompressor forRuns { BandCompressor::zlib, 6, Z_RLE };
-constexpr BandCompressor forFineDetail { BandCompressor::libdeflate, 6 };
+constexpr BandCompressor forFineDetail { BandCompressor::longMatch, 16, 0 };
 
 std::vector<std::uint8_t>& candidateBuffer (std::size_t size)
 {
@@ -96,8 +100,11 @@ std::size_t deflateBand (const std::uint8_t* data, std::size_t size, const std::
         }
     };
 
+    const bool repetitive = fastBytes * repetitiveShare < size;
+    const bool drawn = fastBytes * drawnShare < size && fastBytes * 100 < literalBytes * drawnPercent;
+
     if (! noisy)
-        tryDeeper (fastBytes * repetitiveShare < size ? forRepeats : forFineDetail);
+        tryDeeper (repetitive || drawn ? forRepeats : forFineDetail);
 
     if (fastBytes * nearlyFlatShare < size)
         tryDeeper (forRuns);
