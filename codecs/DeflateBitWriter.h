@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class DeflateBitWriter
 {
@@ -22,6 +23,19 @@ public:
             pending >>= 32;
             pendingCount -= 32;
         }
+    }
+
+    // As put(), for up to 56 bits, when 8 bytes of room are left past the bits put: the whole
+    // bytes are stored at once, without a branch.
+    void putWithRoomToSpare (std::uint64_t bits, int count)
+    {
+        pending |= bits << pendingCount;
+        pendingCount += count;
+        std::memcpy (next, &pending, sizeof (pending));
+        const int bytes = pendingCount >> 3;
+        next += bytes;
+        pending = bytes == 8 ? 0 : pending >> (8 * bytes);
+        pendingCount &= 7;
     }
 
     // How many bits have been put so far.

@@ -20,7 +20,7 @@ using namespace deflateSymbols;
 constexpr int hashBits = 16;
 constexpr int sixteenths = 16;        // costs are in sixteenths of a bit
 constexpr std::size_t padding = 32;   // zeros after the band, so that reads of 16 bytes stay inside
-constexpr int longestMarked = 16;     // the most bytes a position's candidate is checked for
+constexpr int longestMarked = 15;     // the most bytes a position's candidate is checked for
 
 // The band is scanned in steps of this many positions, a step ahead of the parse: each position
 // is hashed and chained, and marked when its latest candidate agrees with it in the bytes of the
@@ -84,8 +84,8 @@ struct Match
 struct EncoderState
 {
     std::vector<std::uint8_t> bytes;     // the window before the band, the band, padding
-    std::vector<std::int32_t> head;      // per hash: the latest position with it
-    std::vector<std::int32_t> previous;  // per position (in a ring): the latest before it with the same hash
+    std::vector<std::uint16_t> head;     // per hash: the latest position with it (its low 16 bits)
+    std::vector<std::uint16_t> previous; // per position (in a ring): the latest before it with the same hash
     std::vector<std::uint64_t> marks;    // a bit per position (in a ring): worth a search
     std::vector<Match> matches;          // the matches of the block being gathered
     std::vector<std::uint16_t> literalCostSums; // per position of the band: the literals' cost up to it (modulo 2^16)
@@ -109,7 +109,10 @@ public:
 
         // A block ends at the first match or literal after blockBytes: it holds at most that many
         // bytes, a step of literals and a match more.
-        state.head.assign ((std::size_t) 1 << hashBits, -2 * longestDistance);
+        // Positions are kept by their low 16 bits, and the position they stand for is the latest
+        // one with those bits before the position looked up from. Nothing is known at first: the
+        // candidates the tables give then are checked against the bytes like any other.
+        state.head.assign ((std::size_t) 1 << hashBits, 0);
         state.previous.resize ((std::size_t) chainRing);
         state.marks.resize ((std::size_t) markRing / 64);
         matches.resize ((std::size_t) (settings.blockBytes + scanStep + longestMatch) / 4 + 1);
@@ -128,6 +131,7 @@ public:
         countLiteralCosts();
         shortest = std::clamp (settings.shortestMatch, 4, 8);
         markAgreement = std::clamp (settings.markAgreement, shortest, longestMarked);
+        markSlack = settings.markSlackBits * sixteenths;
         hashMask = lowBytes (shortest);
 
         // A match shorter than the hash is never found; one shorter than the shortest never taken.
@@ -139,6 +143,17 @@ public:
         }
         for (int symbol = 0; symbol < distanceCodes; ++symbol)
             distanceCost[(std::size_t) symbol] = (settings.distanceSymbolBits + distanceExtraBits[symbol]) * sixteenths;
+        learnFarCosts();
+    }
+
+    // Distances from 2^k + 1 to 2^(k+1) have two symbols (one for 1 and 2) of the same extra bits.
+    void learnFarCosts() noexcept
+    {
+        for (int highBit = 0; highBit < 15; ++highBit)
+        {
+            const int symbol = highBit == 0 ? 0 : 2 * highBit;
+            farCost[(std::size_t) highBit] = std::min (distanceCost[(std::size_t) symbol], distanceCost[(std::size_t) symbol + 1]);
+        }
     }
 
     std::size_t encode (bool lastBand, std::uint8_t* out, std::size_t capacity)
@@ -192,16 +207,17 @@ private:
     const LongMatchSettings& settings;
     std::vector<Match>& matches;
     const std::uint8_t* buffer = nullptr;
-    std::int32_t* head = nullptr;
-    std::int32_t* previous = nullptr;
+    std::uint16_t* head = nullptr;
+    std::uint16_t* previous = nullptr;
     std::uint64_t* marks = nullptr;
-    int start = 0, end = 0, nice = longestMatch, lazyBelow = longestMatch, shortest = 6, markAgreement = longestMarked;
+    int start = 0, end = 0, nice = longestMatch, lazyBelow = longestMatch, shortest = 6, markAgreement = longestMarked, markSlack = 0;
     std::uint64_t hashMask = 0;
     std::uint16_t* costSums = nullptr;
     std::size_t capacity = 0;
 
     std::array<int, longestMatch + 1> lengthCost {};
     std::array<int, distanceCodes> distanceCost {};
+    std::array<int, 15> farCost {}; // a distance's estimated cost by the highest bit of the distance less one
 
     // The parse: the next position, and a match found before it, held back to see whether one
     // starting a byte later is better.
@@ -218,41 +234,80 @@ private:
         return (std::uint32_t) (((load64 (buffer + p) & hashMask) * 0x9E3779B97F4A7C15ull) >> (64 - hashBits));
     }
 
+    // The position before `p` whose low 16 bits are `kept`: at most 65535 back (none, 65536 back,
+    // for bits equal to p's own). A position before the buffer or farther back than a match can
+    // reach stands for none.
+    static int positionBefore (int p, std::uint16_t kept) noexcept
+    {
+        const int back = (std::uint16_t) (p - kept);
+        return p - (back == 0 ? 65536 : back);
+    }
+
+    bool reachable (int p, int candidate) const noexcept
+    {
+        return candidate >= 0 && p - candidate <= longestDistance;
+    }
+
     // Chains the position to its hash: the latest position before it with the same hash goes to
     // its place in `previous`, and it becomes the latest.
-    int insert (int p) noexcept
+    void insert (int p) noexcept
     {
         const auto h = hashAt (p);
-        const int before = head[h];
-        previous[p & (chainRing - 1)] = before;
-        head[h] = p;
-        return before;
+        previous[p & (chainRing - 1)] = head[h];
+        head[h] = (std::uint16_t) p;
     }
 
     // Chains the positions from `from` to `to` (at most 64, in one word of marks) and marks those
-    // where the latest candidate is a match that saves bits: as far as it agrees with the position
-    // (up to longestMarked bytes), its literals cost more than the match would.
+    // where the latest candidate is a match that saves bits, or nearly (an earlier candidate may
+    // agree farther): as far as it agrees with the position (up to longestMarked bytes), its
+    // literals cost more than the match would, less markSlackBits.
     void scan (int from, int to) noexcept
     {
+        // In three passes over the positions, each short enough that the processor works on many
+        // positions at once: the hashes, the chains, then the comparisons with the candidates.
+        const int count = to - from;
+        std::uint32_t hashes[64];
+        std::int32_t compared[64];
+
+        for (int i = 0; i < count; ++i)
+            hashes[i] = hashAt (from + i);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const int p = from + i;
+            const auto kept = head[hashes[i]];
+            previous[p & (chainRing - 1)] = kept;
+            head[hashes[i]] = (std::uint16_t) p;
+
+            // Without a branch: a candidate out of reach (or none) is compared with the position
+            // itself, and taken as no match at all.
+            const int candidate = positionBefore (p, kept);
+            const int far = -(int) (! reachable (p, candidate));
+            compared[i] = (candidate & ~far) | (p & far);
+        }
+
+        // Branches here would follow the data and be mispredicted at every other position, so
+        // the comparisons are done with arithmetic on the signs of differences.
         std::uint64_t word = 0;
 
-        for (int p = from; p < to; ++p)
+        for (int i = 0; i < count; ++i)
         {
-            const int candidate = insert (p);
+            const int p = from + i;
+            const auto first = load64 (buffer + p) ^ load64 (buffer + compared[i]);
+            const auto second = load64 (buffer + p + 8) ^ load64 (buffer + compared[i] + 8);
 
-            // Without a branch: a candidate too far back (or none) is compared with the position
-            // itself, at a distance of 1, and taken as no match at all.
-            const int far = -(int) (p - candidate > longestDistance);
-            const int compared = (candidate & ~far) | (p & far);
-            const auto first = load64 (buffer + p) ^ load64 (buffer + compared);
-            const auto second = load64 (buffer + p + 8) ^ load64 (buffer + compared + 8);
-            int agreed = first != 0 ? __builtin_ctzll (first) >> 3 : 8 + (second != 0 ? __builtin_ctzll (second) >> 3 : 8);
-            agreed = std::min (agreed & ~far, end - p);
+            // The bytes agreeing in the first word; when all do, 8 more and those agreeing in the
+            // second (a last byte that agrees is not counted).
+            const int firstAgrees = (int) ((~first & (first - 1)) >> 63);
+            int agreed = (__builtin_ctzll (first | 1ull << 63) >> 3) + firstAgrees * (1 + (__builtin_ctzll (second | 1ull << 63) >> 3));
+            agreed = std::min (agreed & -(int) (compared[i] != p), end - p);
 
             const int literals = (std::uint16_t) (costSums[p + agreed - start] - costSums[p - start]);
-            const int match = lengthCost[(std::size_t) agreed] + distanceCost[(std::size_t) distanceSymbol (std::max (1, p - compared))];
-            const bool saves = literals > match || agreed >= markAgreement;
-            word |= (std::uint64_t) (saves && agreed >= shortest) << ((p - start) & 63);
+            const int match = lengthCost[(std::size_t) agreed] + farCost[(std::size_t) (31 - __builtin_clz ((unsigned) (p - compared[i] - 1) | 1))];
+            const auto saves = (std::uint32_t) (match - literals - markSlack) >> 31;
+            const auto longEnough = (std::uint32_t) (markAgreement - 1 - agreed) >> 31;
+            const auto notTooShort = (std::uint32_t) (shortest - 1 - agreed) >> 31;
+            word |= (std::uint64_t) ((saves | longEnough) & notTooShort) << ((p - start) & 63);
         }
 
         auto& stored = marks[((from - start) >> 6) & (markRing / 64 - 1)];
@@ -349,11 +404,10 @@ private:
 
         const int enough = std::min (nice, most);
         const std::uint8_t* here = buffer + p;
-        const int farthest = p - longestDistance;
         int best = mustBeat;
-        int candidate = previous[p & (chainRing - 1)];
+        int candidate = positionBefore (p, previous[p & (chainRing - 1)]);
 
-        for (int depth = settings.searchDepth; candidate >= farthest && depth > 0; --depth)
+        for (int depth = settings.searchDepth; reachable (p, candidate) && depth > 0; --depth)
         {
             const std::uint8_t* there = buffer + candidate;
 
@@ -371,7 +425,7 @@ private:
                 }
             }
 
-            candidate = previous[candidate & (chainRing - 1)];
+            candidate = positionBefore (candidate, previous[candidate & (chainRing - 1)]);
         }
 
         return best > mustBeat ? best : 0;
@@ -539,12 +593,17 @@ private:
         for (std::size_t value = 0; value < 256; ++value)
             literalCodes[value] = literalCodeBits[value] | (std::uint32_t) literalLengths[value] << 16;
 
+        // Two literals at a time (at most 30 bits); the block's size was checked against the room
+        // with 16 bytes to spare.
         const auto putLiterals = [&] (int from, int to) {
-            for (int p = from; p < to; ++p)
+            int p = from;
+            for (; p + 2 <= to; p += 2)
             {
-                const auto code = literalCodes[buffer[p]];
-                bits.put (code & 0xffff, (int) (code >> 16));
+                const auto first = literalCodes[buffer[p]], second = literalCodes[buffer[p + 1]];
+                bits.putWithRoomToSpare ((first & 0xffff) | (std::uint64_t) (second & 0xffff) << (first >> 16), (int) ((first >> 16) + (second >> 16)));
             }
+            if (p < to)
+                bits.putWithRoomToSpare (literalCodes[buffer[p]] & 0xffff, (int) (literalCodes[buffer[p]] >> 16));
         };
 
         bits.put (final ? 1 : 0, 1);
@@ -559,14 +618,15 @@ private:
             putLiterals (from, m.position);
             from = m.position + m.length;
 
+            // The length's code and extra bits, then the distance's: at most 20 + 28 bits.
             const int lengthIndex = lengthSymbols.of[m.length];
             const auto lengthCode = (std::size_t) (endOfBlock + 1 + lengthIndex);
-            bits.put (literalCodeBits[lengthCode] | (std::uint32_t) (m.length - lengthBase[lengthIndex]) << literalLengths[lengthCode],
-                      literalLengths[lengthCode] + lengthExtraBits[lengthIndex]);
-
+            const int lengthBits = literalLengths[lengthCode] + lengthExtraBits[lengthIndex];
             const auto distanceIndex = (std::size_t) distanceSymbol (m.distance);
-            bits.put (distanceCodeBits[distanceIndex] | (std::uint32_t) (m.distance - distanceBase[distanceIndex]) << distanceLengths[distanceIndex],
-                      distanceLengths[distanceIndex] + distanceExtraBits[distanceIndex]);
+            const int distanceBits = distanceLengths[distanceIndex] + distanceExtraBits[distanceIndex];
+            const auto lengthPart = literalCodeBits[lengthCode] | (std::uint64_t) (m.length - lengthBase[lengthIndex]) << literalLengths[lengthCode];
+            const auto distancePart = distanceCodeBits[distanceIndex] | (std::uint64_t) (m.distance - distanceBase[distanceIndex]) << distanceLengths[distanceIndex];
+            bits.putWithRoomToSpare (lengthPart | distancePart << lengthBits, lengthBits + distanceBits);
         }
 
         putLiterals (from, blockEnd);
@@ -587,6 +647,7 @@ private:
         for (int symbol = 0; symbol < distanceCodes; ++symbol)
             if (distanceLengths[(std::size_t) symbol] > 0)
                 distanceCost[(std::size_t) symbol] = (distanceLengths[(std::size_t) symbol] + distanceExtraBits[symbol]) * sixteenths;
+        learnFarCosts();
     }
 };
 } // namespace
@@ -615,6 +676,7 @@ std::size_t longMatchBand (const LongMatchSettings& settings, const std::uint8_t
         LongMatchSettings trial = settings;
         trial.shortestMatch = settings.searchesTried[i].shortestMatch;
         trial.markAgreement = settings.searchesTried[i].markAgreement;
+        trial.searchDepth = settings.searchesTried[i].searchDepth;
         Encoder encoder (trial, state, data, sampleBytes, history, historySize);
         trialBytes[i] = encoder.encode (false, trialOutput.data(), trialOutput.size());
     }
@@ -623,6 +685,7 @@ std::size_t longMatchBand (const LongMatchSettings& settings, const std::uint8_t
     LongMatchSettings chosen = settings;
     chosen.shortestMatch = settings.searchesTried[second ? 1 : 0].shortestMatch;
     chosen.markAgreement = settings.searchesTried[second ? 1 : 0].markAgreement;
+    chosen.searchDepth = settings.searchesTried[second ? 1 : 0].searchDepth;
 
     Encoder encoder (chosen, state, data, size, history, historySize);
     return encoder.encode (lastBand, out, capacity);

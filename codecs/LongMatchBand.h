@@ -24,14 +24,15 @@ struct LongMatchSettings
     int lengthSymbolBits = 8;   // the estimated bits of a length code, before a block has been made
     int distanceSymbolBits = 5; // the estimated bits of a distance code, before a block has been made
     bool adaptiveCosts = true;  // later blocks' matches costed with the codes of the block before
+    int markSlackBits = 4;      // a position is searched when its latest candidate comes this near to saving bits
     int markAgreement = 16;     // 4 to 16: a position whose latest candidate agrees this far is searched even when that saves nothing
     int shortestMatch = 0;      // 4 to 8: the bytes hashed, so the shortest match that is found; 0 to try the two below on a sample
     struct Search
     {
-        int shortestMatch, markAgreement;
+        int shortestMatch, markAgreement, searchDepth;
     };
-    Search searchesTried[2] = { { 5, 16 }, { 8, 8 } };
-    int sampleShare = 16;       // the sample: this share of the band, at least 16 KB
+    Search searchesTried[2] = { { 5, 16, 8 }, { 8, 8, 16 } };
+    int sampleShare = 32;       // the sample: this share of the band, at least 16 KB
 };
 
 // As compressBand (BandCompressors.h) for the encoder with `settings`. Each thread keeps its
