@@ -407,7 +407,10 @@ private:
         int best = mustBeat;
         int candidate = positionBefore (p, previous[p & (chainRing - 1)]);
 
-        for (int depth = settings.searchDepth; reachable (p, candidate) && depth > 0; --depth)
+        // Beyond a good match held, a quarter of the search.
+        const int depthHere = mustBeat >= settings.goodLength ? std::max (1, settings.searchDepth / 4) : settings.searchDepth;
+
+        for (int depth = depthHere; reachable (p, candidate) && depth > 0; --depth)
         {
             const std::uint8_t* there = buffer + candidate;
 
@@ -664,29 +667,34 @@ std::size_t longMatchBand (const LongMatchSettings& settings, const std::uint8_t
         return encoder.encode (lastBand, out, capacity);
     }
 
-    // The search that suits the band: the second (slower) only when it encodes the band's first
-    // bytes at least 2 % smaller than the first.
+    // The search that suits the band, by a sample of its first bytes.
     thread_local std::vector<std::uint8_t> trialOutput;
     const auto sampleBytes = std::min (size, std::max<std::size_t> (size / (std::size_t) settings.sampleShare, 16384));
     trialOutput.resize (deflatedBandBound (sampleBytes));
-    std::size_t trialBytes[2] {};
+    constexpr std::size_t searches = std::size (LongMatchSettings {}.searchesTried);
+    std::size_t chosenSearch = 0, chosenBytes = 0;
 
-    for (int i = 0; i < 2; ++i)
+    const auto withSearch = [&] (std::size_t i) {
+        LongMatchSettings s = settings;
+        s.shortestMatch = settings.searchesTried[i].shortestMatch;
+        s.markAgreement = settings.searchesTried[i].markAgreement;
+        s.markSlackBits = settings.searchesTried[i].markSlackBits;
+        s.searchDepth = settings.searchesTried[i].searchDepth;
+        return s;
+    };
+
+    for (std::size_t i = 0; i < searches; ++i)
     {
-        LongMatchSettings trial = settings;
-        trial.shortestMatch = settings.searchesTried[i].shortestMatch;
-        trial.markAgreement = settings.searchesTried[i].markAgreement;
-        trial.searchDepth = settings.searchesTried[i].searchDepth;
+        const auto trial = withSearch (i);
         Encoder encoder (trial, state, data, sampleBytes, history, historySize);
-        trialBytes[i] = encoder.encode (false, trialOutput.data(), trialOutput.size());
+        const auto bytes = encoder.encode (false, trialOutput.data(), trialOutput.size());
+        const auto margin = (std::size_t) settings.searchesTried[i].marginPerMille;
+
+        if (bytes > 0 && (chosenBytes == 0 || bytes * 1000 < chosenBytes * (1000 - margin)))
+            chosenSearch = i, chosenBytes = bytes;
     }
 
-    const bool second = trialBytes[1] > 0 && (trialBytes[0] == 0 || trialBytes[1] * 100 < trialBytes[0] * 98);
-    LongMatchSettings chosen = settings;
-    chosen.shortestMatch = settings.searchesTried[second ? 1 : 0].shortestMatch;
-    chosen.markAgreement = settings.searchesTried[second ? 1 : 0].markAgreement;
-    chosen.searchDepth = settings.searchesTried[second ? 1 : 0].searchDepth;
-
+    const auto chosen = withSearch (chosenSearch);
     Encoder encoder (chosen, state, data, size, history, historySize);
     return encoder.encode (lastBand, out, capacity);
 }

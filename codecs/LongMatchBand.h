@@ -18,21 +18,26 @@
 struct LongMatchSettings
 {
     int searchDepth = 16;       // how many earlier places with the same hash are tried per position
+    int goodLength = 8;         // when a match this long is held, a quarter of searchDepth is searched for a better one
     int niceLength = 128;       // a match at least this long is taken at once, without searching on
     int lazyBelow = 32;         // a match shorter than this is held back a byte to see whether a better one follows
     int blockBytes = 65536;     // about how many bytes of the band one block covers
     int lengthSymbolBits = 8;   // the estimated bits of a length code, before a block has been made
     int distanceSymbolBits = 5; // the estimated bits of a distance code, before a block has been made
     bool adaptiveCosts = true;  // later blocks' matches costed with the codes of the block before
-    int markSlackBits = 4;      // a position is searched when its latest candidate comes this near to saving bits
+    int markSlackBits = 8;      // a position is searched when its latest candidate comes this near to saving bits
     int markAgreement = 16;     // 4 to 16: a position whose latest candidate agrees this far is searched even when that saves nothing
-    int shortestMatch = 0;      // 4 to 8: the bytes hashed, so the shortest match that is found; 0 to try the two below on a sample
+    int shortestMatch = 0;      // 4 to 8: the bytes hashed, so the shortest match that is found; 0 to choose a search below
+
+    // The searches a band chooses from, fastest first: each encodes a sample of the band (this
+    // share of it, at least 16 KB), and a later one is taken when its sample is smaller than that
+    // of the one taken so far by at least its margin (in thousandths).
     struct Search
     {
-        int shortestMatch, markAgreement, searchDepth;
+        int shortestMatch, markAgreement, markSlackBits, searchDepth, marginPerMille;
     };
-    Search searchesTried[2] = { { 5, 16, 8 }, { 8, 8, 16 } };
-    int sampleShare = 32;       // the sample: this share of the band, at least 16 KB
+    Search searchesTried[3] = { { 6, 16, 0, 4, 0 }, { 6, 16, 4, 8, 5 }, { 8, 8, 0, 16, 20 } };
+    int sampleShare = 32;
 };
 
 // As compressBand (BandCompressors.h) for the encoder with `settings`. Each thread keeps its
