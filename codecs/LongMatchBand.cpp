@@ -28,6 +28,7 @@ constexpr int longestMarked = 15;     // the most bytes a position's candidate i
 constexpr int scanStep = 4096;
 constexpr int markRing = 4 * scanStep;          // marks kept: more than the scan runs ahead
 constexpr int chainRing = 2 * longestDistance;  // chains kept: the window and more than the scan runs ahead
+constexpr int costRing = markRing;              // literal cost sums kept: the scan's lead and a match more
 
 std::uint64_t load64 (const std::uint8_t* p) noexcept
 {
@@ -88,7 +89,7 @@ struct EncoderState
     std::vector<std::uint16_t> previous; // per position (in a ring): the latest before it with the same hash
     std::vector<std::uint64_t> marks;    // a bit per position (in a ring): worth a search
     std::vector<Match> matches;          // the matches of the block being gathered
-    std::vector<std::uint16_t> literalCostSums; // per position of the band: the literals' cost up to it (modulo 2^16)
+    std::vector<std::uint16_t> literalCostSums; // per position (in a ring): the band's literals' cost up to it (modulo 2^16)
 };
 
 class Encoder
@@ -116,7 +117,7 @@ public:
         state.previous.resize ((std::size_t) chainRing);
         state.marks.resize ((std::size_t) markRing / 64);
         matches.resize ((std::size_t) (settings.blockBytes + scanStep + longestMatch) / 4 + 1);
-        state.literalCostSums.resize (size + padding + 1);
+        state.literalCostSums.resize ((std::size_t) costRing);
 
         buffer = bytes.data();
         head = state.head.data();
@@ -166,7 +167,9 @@ public:
 
         blockStart = pos = start;
         int scanned = start;
+        costsSummedTo = start;
         const auto scanTo = [&] (int to) {
+            sumCostsTo (to + longestMarked + 1);
             for (; scanned < to; scanned = std::min (to, scanned + 64))
                 scan (scanned, std::min (to, scanned + 64));
         };
@@ -213,6 +216,9 @@ private:
     int start = 0, end = 0, nice = longestMatch, lazyBelow = longestMatch, shortest = 6, markAgreement = longestMarked, markSlack = 0;
     std::uint64_t hashMask = 0;
     std::uint16_t* costSums = nullptr;
+    std::array<std::uint16_t, 256> literalCost {};
+    int costsSummedTo = 0;
+    std::uint16_t runningCost = 0;
     std::size_t capacity = 0;
 
     std::array<int, longestMatch + 1> lengthCost {};
@@ -302,7 +308,7 @@ private:
             int agreed = (__builtin_ctzll (first | 1ull << 63) >> 3) + firstAgrees * (1 + (__builtin_ctzll (second | 1ull << 63) >> 3));
             agreed = std::min (agreed & -(int) (compared[i] != p), end - p);
 
-            const int literals = (std::uint16_t) (costSums[p + agreed - start] - costSums[p - start]);
+            const int literals = costOfLiterals (p, agreed);
             const int match = lengthCost[(std::size_t) agreed] + farCost[(std::size_t) (31 - __builtin_clz ((unsigned) (p - compared[i] - 1) | 1))];
             const auto saves = (std::uint32_t) (match - literals - markSlack) >> 31;
             const auto longEnough = (std::uint32_t) (markAgreement - 1 - agreed) >> 31;
@@ -437,8 +443,7 @@ private:
     // What the match saves against the literals it replaces, in sixteenths of a bit.
     int gainOf (int p, int length, int distance) const noexcept
     {
-        const int literals = (std::uint16_t) (costSums[p + length - start] - costSums[p - start]);
-        return literals - lengthCost[(std::size_t) length] - distanceCost[(std::size_t) distanceSymbol (distance)];
+        return costOfLiterals (p, length) - lengthCost[(std::size_t) length] - distanceCost[(std::size_t) distanceSymbol (distance)];
     }
 
     // Byte counts in four tables side by side, so that runs of one value do not wait on one counter.
@@ -463,9 +468,10 @@ private:
         }
     };
 
-    // Each byte value's cost as a literal: its information in the band, -log2 of its frequency;
-    // and the sums of the band's literal costs up to each position. A match covers at most 258
-    // bytes of at most 15 bits, so the difference of two sums 16 bits wide is its literals' cost.
+    // Each byte value's cost as a literal: its information in the band, -log2 of its frequency.
+    // The costs are summed from the band's start on as far as the scan has come: a match covers
+    // at most 258 bytes of at most 15 bits, so the difference of two sums 16 bits wide is the
+    // cost of its literals.
     void countLiteralCosts()
     {
         std::array<std::uint64_t, 256> counts {};
@@ -473,21 +479,31 @@ private:
         byteCounts.add (buffer + start, buffer + end);
         byteCounts.sumInto (counts.data());
 
-        std::array<std::uint16_t, 256> cost {};
         const double total = std::max (1, end - start);
         for (std::size_t value = 0; value < 256; ++value)
         {
             const auto count = (double) counts[value];
             const double bitsOfValue = count == 0 ? 15.0 : std::log2 (total / count);
-            cost[value] = (std::uint16_t) std::lround (std::clamp (bitsOfValue, 1.0, 15.0) * sixteenths);
+            literalCost[value] = (std::uint16_t) std::lround (std::clamp (bitsOfValue, 1.0, 15.0) * sixteenths);
         }
 
-        std::uint16_t sum = 0;
-        costSums[0] = 0;
-        for (int p = start; p < end; ++p)
-            costSums[p - start + 1] = sum = (std::uint16_t) (sum + cost[buffer[p]]);
-        for (std::size_t i = (std::size_t) (end - start) + 1; i <= (std::size_t) (end - start) + padding; ++i)
-            costSums[i] = sum;
+    }
+
+    // Sums the literal costs on to `position` (and the padding after the band, at no cost).
+    void sumCostsTo (int position) noexcept
+    {
+        for (; costsSummedTo <= position; ++costsSummedTo)
+        {
+            costSums[(costsSummedTo - start) & (costRing - 1)] = runningCost;
+            if (costsSummedTo < end)
+                runningCost = (std::uint16_t) (runningCost + literalCost[buffer[costsSummedTo]]);
+        }
+    }
+
+    // The cost of the `length` (at most 258) literals from `p` on, in sixteenths of a bit.
+    int costOfLiterals (int p, int length) const noexcept
+    {
+        return (std::uint16_t) (costSums[(p + length - start) & (costRing - 1)] - costSums[(p - start) & (costRing - 1)]);
     }
 
     void addMatch (int position, int length, int distance) noexcept

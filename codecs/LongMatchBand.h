@@ -37,7 +37,7 @@ struct LongMatchSettings
         int shortestMatch, markAgreement, markSlackBits, searchDepth, marginPerMille;
     };
     Search searchesTried[3] = { { 6, 16, 0, 4, 0 }, { 6, 16, 4, 8, 5 }, { 8, 8, 0, 16, 20 } };
-    int sampleShare = 32;
+    int sampleShare = 64;
 };
 
 // As compressBand (BandCompressors.h) for the encoder with `settings`. Each thread keeps its
