@@ -25,7 +25,8 @@ public:
         }
     }
 
-    // As put(), for up to 56 bits, when 8 bytes of room are left past the bits put: the whole
+    // As put(), for up to 56 bits, when 8 bytes of room are left past the bits put and fewer than
+    // 8 bits are pending (as after this call; after put(), call it with no bits first): the whole
     // bytes are stored at once, without a branch.
     void putWithRoomToSpare (std::uint64_t bits, int count)
     {

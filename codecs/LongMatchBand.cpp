@@ -628,6 +628,7 @@ private:
         bits.put (final ? 1 : 0, 1);
         bits.put (2, 2); // Huffman codes of its own
         header.write (bits);
+        bits.putWithRoomToSpare (0, 0); // the header's bits stored but for fewer than 8
 
         int from = blockStart;
 

@@ -4,6 +4,7 @@
 
 #include "codecs/BandCompressors.h"
 #include "codecs/BandDeflater.h"
+#include "codecs/DeflateBitWriter.h"
 #include "codecs/LibdeflateBand.h"
 #include "codecs/LiteralsOnlyBlock.h"
 
@@ -301,4 +302,46 @@ TEST (LiteralsOnlyBlock, WritesExactlyTheSizeItTellsAndInflatesToTheData)
             EXPECT_TRUE (inflatesExactlyTo (out, c.data));
         }
     }
+}
+
+TEST (DeflateBitWriter, NarrowAndWideWritesInAnyOrderKeepEveryBit)
+{
+    // Writes of 1 to 32 bits, then of up to 56 at a time with room to spare (after the narrow
+    // ones have been brought below a byte), in turn; read back least significant bit first.
+    std::vector<std::pair<std::uint64_t, int>> written;
+    Bytes out (4096, 0);
+    DeflateBitWriter bits (out.data());
+    std::uint64_t state = 11;
+
+    for (int round = 0; round < 40; ++round)
+    {
+        const bool wide = round % 2 == 1;
+        if (wide)
+            bits.putWithRoomToSpare (0, 0);
+
+        for (int k = 0; k < 7; ++k)
+        {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            const int count = wide ? 1 + (int) ((state >> 58) % 56) : 1 + (int) ((state >> 59) % 32);
+            const auto value = (state >> 3) & (count == 64 ? ~0ull : (1ull << count) - 1);
+            if (wide)
+                bits.putWithRoomToSpare (value, count);
+            else
+                bits.put ((std::uint32_t) value, count);
+            written.emplace_back (value, count);
+        }
+    }
+
+    const auto bytes = bits.finish();
+    std::size_t at = 0;
+
+    for (const auto& [value, count] : written)
+    {
+        std::uint64_t read = 0;
+        for (int b = 0; b < count; ++b, ++at)
+            read |= (std::uint64_t) ((out[at / 8] >> (at % 8)) & 1) << b;
+        ASSERT_EQ (read, value) << "at bit " << at;
+    }
+
+    EXPECT_EQ (bytes, (at + 7) / 8);
 }
