@@ -10,34 +10,39 @@
 #include <vector>
 
 // How a band is compressed, chosen from its own bytes (measured with bench_png_band_options over
-// every kind of picture in madepictures/PictureKinds.h, against the framework's writer: zlib level
-// 6 with the filtered strategy over the whole picture):
+// every kind of picture in madepictures/PictureKinds.h at its benchmark size, one thread, against
+// the framework's writer: zlib level 6 with the filtered strategy over the whole picture):
 //
 // 1. Every band is compressed by igzip at its fast level, and its literals-only block (a Huffman
 //    code for its byte counts, no matches) is sized from the counts. Both are cheap: about
-//    0.1-0.15 s for 24 megapixels on one thread, where the framework takes 5-11 s.
+//    0.1-0.25 s for 24 megapixels on one thread, where the framework takes 4-14 s.
 // 2. Noise decides the rest. A band is dominated by noise when its literals take half of it or
 //    more and igzip's matches save less than 5 % of them (strong camera noise), or when its
 //    literals take a third of it or more and igzip's matches make it 10 % larger than they are
 //    (light sensor noise over smooth shades, as in a sky: the matches are chance ones and cost
-//    more than the literals they replace). A deeper search finds nothing there either (libdeflate
-//    6 gives 1.00-1.06 of the literals), so the smaller of the two is kept: the literals-only
-//    block, on such pictures 0.94-1.00 of the framework's size.
+//    more than the literals they replace). A deeper search finds nothing there either (it gives
+//    1.00-1.06 of the literals), so the smaller of the two is kept: the literals-only block, on
+//    such pictures 0.94-1.00 of the framework's size.
 //    No one measure tells a noisy band. A real photo's bands have as many literals as strong
-//    noise's, but igzip saves 10-15 % of them, and libdeflate 6 20 %. A smooth enlarged photo's
-//    can have as many literals as a sky's with igzip no worse than them, and libdeflate 6 saves
+//    noise's, but igzip saves 10-15 % of them, and a deep search 20 %. A smooth enlarged photo's
+//    can have as many literals as a sky's with igzip no worse than them, and a deep search saves
 //    10 %; a plasma's have igzip as much worse than the literals as a sky's, but only a sixth of
-//    the band in literals, and libdeflate 6 saves up to 13 %.
+//    the band in literals, and a deep search saves up to 13 %.
 // 3. Otherwise the band has real repeats and a deeper search pays:
 //    - a band that igzip already shrinks eightfold (flat areas, text, line art, drawn graphics) is
-//      compressed by zlib at its default level, primed with the data before it; on such bands it
-//      matches or beats libdeflate (a graphic 0.96 against libdeflate 6's 1.02; text 0.82) at
-//      about the same time;
-//    - any other band (photos enlarged from JPEG files, soft-edged cut-outs, dithers, smooth
-//      gradients, screenshots holding photos) is compressed by libdeflate at level 6, which comes
-//      within 1 % of the framework's size there (enlarged photos 0.98-1.00, a cut-out 1.01, a
-//      dither 1.02) at a quarter of zlib's time; levels 4 and 5 leave these at 1.02-1.07, and
-//      level 7 costs twice level 6's time.
+//      compressed by zlib at its default level, primed with the data before it; on such bands
+//      its short matches near by pay (text 0.82, line art 0.89, a graphic 0.96);
+//    - so is a drawn band: one that igzip shrinks fourfold, to less than 65 % of its literals
+//      (the graphic's bands in small pictures: zlib 0.92-0.99 of the filtered strategy's size,
+//      the long-match encoder 1.04-1.24, as it does not look for matches of 3 to 5 bytes; the
+//      nearest of the fine-detail bands, a dither's, have igzip at 69-96 % of their literals);
+//    - any other band (photos enlarged from JPEG files, soft-edged cut-outs, plasma, dithers,
+//      screenshots holding photos) is compressed by the writer's own long-match encoder
+//      (LongMatchBand.h), primed with the data before it: per 24 megapixels on one thread, an
+//      enlarged photo 1.00 of the framework's size in 1.4 s, a small photo enlarged 0.95 in
+//      1.0 s, a cut-out 0.94 in 2.1 s, a plasma 0.93 in 1.1 s, a dither 0.98 in 1.6 s, a
+//      screenshot 1.01 in 1.6 s, where zlib takes 3.3-7 s (1.00) and libdeflate 6, which served
+//      here before, took 1.4-4.5 s for 0.97-1.02;
 //    - a band that igzip shrinks 64-fold or more (nearly one colour) is also compressed by zlib's
 //      run-length strategy (matches one byte back only), whose blocks are smaller on such bands than
 //      the default level's (one colour: 0.93-0.98 against 1.01-1.04); it costs little there.
