@@ -1,6 +1,7 @@
 #include "BandCompressors.h"
 
 #include "IgzipBand.h"
+#include "LibdeflateBand.h"
 #include "LiteralsOnlyBlock.h"
 #include "LongMatchBand.h"
 #include "ZlibBand.h"
@@ -16,6 +17,9 @@ std::size_t compressBand (const BandCompressor& compressor, const std::uint8_t* 
 
         case BandCompressor::zlib:
             return zlibBand (compressor.level, compressor.strategy, data, size, history, historySize, lastBand, out, capacity);
+
+        case BandCompressor::libdeflate:
+            return libdeflateBand (compressor.level, data, size, lastBand, out, capacity);
 
         case BandCompressor::literalsOnly:
         {

@@ -13,6 +13,7 @@ struct BandCompressor
     {
         igzip,       // ISA-L's igzip: the fastest match search; primed with the data before the band
         zlib,        // zlib, at a level and strategy; primed with the data before the band
+        libdeflate,  // libdeflate: zlib's sizes at a fraction of its time; the band stands on its own
         literalsOnly, // one block of literals Huffman-coded for the band's byte counts (LiteralsOnlyBlock.h)
         longMatch     // the writer's own encoder of long matches (LongMatchBand.h); primed with the data before the band
     };

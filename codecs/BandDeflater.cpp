@@ -30,19 +30,23 @@
 //    the band in literals, and a deep search saves up to 13 %.
 // 3. Otherwise the band has real repeats and a deeper search pays:
 //    - a band that igzip already shrinks eightfold (flat areas, text, line art, drawn graphics) is
-//      compressed by zlib at its default level, primed with the data before it; on such bands
-//      its short matches near by pay (text 0.82, line art 0.89, a graphic 0.96);
-//    - so is a drawn band: one that igzip shrinks fourfold, to less than 65 % of its literals
-//      (the graphic's bands in small pictures: zlib 0.92-0.99 of the filtered strategy's size,
-//      the long-match encoder 1.04-1.24, as it does not look for matches of 3 to 5 bytes; the
-//      nearest of the fine-detail bands, a dither's, have igzip at 69-96 % of their literals);
+//      compressed by zlib at its default level, primed with the data before it; on such bands it
+//      matches or beats libdeflate (a graphic 0.96 against libdeflate 6's 1.02) at about the
+//      same time;
+//    - a drawn band, one that igzip shrinks fourfold, to less than 65 % of its literals (text,
+//      line art and graphics between their repeats), is compressed by libdeflate at level 6: short
+//      matches near by pay there, which the long-match encoder does not look for (on the graphic's
+//      bands of a small picture it gives 1.04-1.24 of zlib's filtered strategy, libdeflate 6
+//      0.95-1.18), and libdeflate finds them at about half zlib's time (text 0.78 in 0.6 s against
+//      zlib's 0.82 in 1.0 s). The nearest of the fine-detail bands, a dither's, have igzip at
+//      69-96 % of their literals;
 //    - any other band (photos enlarged from JPEG files, soft-edged cut-outs, plasma, dithers,
 //      screenshots holding photos) is compressed by the writer's own long-match encoder
 //      (LongMatchBand.h), primed with the data before it: per 24 megapixels on one thread, an
 //      enlarged photo 1.00 of the framework's size in 1.4 s, a small photo enlarged 0.95 in
-//      1.0 s, a cut-out 0.94 in 2.1 s, a plasma 0.93 in 1.1 s, a dither 0.98 in 1.6 s, a
-//      screenshot 1.01 in 1.6 s, where zlib takes 3.3-7 s (1.00) and libdeflate 6, which served
-//      here before, took 1.4-4.5 s for 0.97-1.02;
+//      1.0 s, a cut-out 0.94 in 2.1 s, a plasma 0.93 in 1.1 s, a dither 1.01 in 1.0 s, a
+//      screenshot 1.01 in 1.6 s, where zlib takes 3.3-7 s (1.00) and libdeflate 6 1.4-4.5 s
+//      (0.97-1.02: smaller on the enlarged photos and screenshots, larger on the others);
 //    - a band that igzip shrinks 64-fold or more (nearly one colour) is also compressed by zlib's
 //      run-length strategy (matches one byte back only), whose blocks are smaller on such bands than
 //      the default level's (one colour: 0.93-0.98 against 1.01-1.04); it costs little there.
@@ -66,6 +70,7 @@ constexpr std::size_t drawnShare = 4, drawnPercent = 65;
 constexpr BandCompressor fast { BandCompressor::igzip, 1 };
 constexpr BandCompressor forRepeats { BandCompressor::zlib, 6, Z_DEFAULT_STRATEGY };
 constexpr BandCompressor forRuns { BandCompressor::zlib, 6, Z_RLE };
+constexpr BandCompressor forDrawing { BandCompressor::libdeflate, 6 };
 constexpr BandCompressor forFineDetail { BandCompressor::longMatch, 16, 0 };
 
 std::vector<std::uint8_t>& candidateBuffer (std::size_t size)
@@ -109,7 +114,7 @@ std::size_t deflateBand (const std::uint8_t* data, std::size_t size, const std::
     const bool drawn = fastBytes * drawnShare < size && fastBytes * 100 < literalBytes * drawnPercent;
 
     if (! noisy)
-        tryDeeper (repetitive || drawn ? forRepeats : forFineDetail);
+        tryDeeper (repetitive ? forRepeats : drawn ? forDrawing : forFineDetail);
 
     if (fastBytes * nearlyFlatShare < size)
         tryDeeper (forRuns);

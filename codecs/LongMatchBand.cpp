@@ -1,8 +1,8 @@
 #include "LongMatchBand.h"
 
+#include "BandDeflater.h"
 #include "DeflateBitWriter.h"
 #include "DeflateSymbols.h"
-#include "BandDeflater.h"
 #include "DeflateWindow.h"
 #include "DynamicBlockHeader.h"
 #include "HuffmanCodeLengths.h"
@@ -23,8 +23,8 @@ constexpr std::size_t padding = 32;   // zeros after the band, so that reads of 
 constexpr int longestMarked = 15;     // the most bytes a position's candidate is checked for
 
 // The band is scanned in steps of this many positions, a step ahead of the parse: each position
-// is hashed and chained, and marked when its latest candidate agrees with it in the bytes of the
-// shortest match searched. The parse searches the marked positions only; the others are literals.
+// is hashed and chained, and marked when its latest candidate is a match that saves bits, or
+// nearly. The parse searches the marked positions only; the others are literals.
 constexpr int scanStep = 4096;
 constexpr int markRing = 4 * scanStep;          // marks kept: more than the scan runs ahead
 constexpr int chainRing = 2 * longestDistance;  // chains kept: the window and more than the scan runs ahead

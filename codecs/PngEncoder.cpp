@@ -107,8 +107,8 @@ bool encodeBand (const PngRows& rows, Band& band, bool first, bool last, std::ui
 // The size of a band for `filteredBytes` of filtered rows: pngBandBytes, or less for pictures of
 // fewer than smallPictureBands such bands, so that each worker has several bands and none is left
 // waiting for the slowest (a full-HD screenshot gets 24 bands of 256 KB instead of 6 of 1 MB).
-// Bands smaller than smallestBandBytes would lose size: each starts afresh (its blocks and their
-// codes) at no gain in time. The size depends on the picture alone, never on
+// Bands smaller than smallestBandBytes would lose size: each starts afresh (its blocks, the
+// libdeflate bands' matches) at no gain in time. The size depends on the picture alone, never on
 // the number of threads.
 std::size_t bandBytesFor (std::size_t filteredBytes)
 {

@@ -1,7 +1,7 @@
 // The About box's text: a beta notice with the addresses of the maker's legal pages, the licence
 // notice of OpenCV, the program's own licence notice, the notice of JUCE (both libraries as Debian
 // ships them), the notices of the libraries the program links that ask for one in its documentation
-// (libjpeg-turbo, FreeType, libpng, zlib, libcurl, ISA-L), and the credit of the
+// (libjpeg-turbo, FreeType, libpng, zlib, libcurl, ISA-L, libdeflate), and the credit of the
 // start-up picture.
 // Lines are separated by line feeds.
 #include "EmbeddedResources.h"
@@ -153,6 +153,21 @@ const char aboutTextData[] =
     "HOWEVER CAUSED AND ON ANY THEORY OF LIABILITY, WHETHER IN CONTRACT, STRICT LIABILITY, OR TORT (INCLUDING "
     "NEGLIGENCE OR OTHERWISE) ARISING IN ANY WAY OUT OF THE USE OF THIS SOFTWARE, EVEN IF ADVISED OF THE "
     "POSSIBILITY OF SUCH DAMAGE.\n"
+    "\n"
+    "libdeflate (as packaged by Debian; it compresses PNG files)\n"
+    "Copyright 2016, 2018 Eric Biggers. License: Expat (MIT)\n"
+    "Permission is hereby granted, free of charge, to any person obtaining a copy of this software and "
+    "associated documentation files (the \"Software\"), to deal in the Software without restriction, including "
+    "without limitation the rights to use, copy, modify, merge, publish, distribute, sublicense, and/or sell "
+    "copies of the Software, and to permit persons to whom the Software is furnished to do so, subject to the "
+    "following conditions:\n"
+    "The above copyright notice and this permission notice shall be included in all copies or substantial "
+    "portions of the Software.\n"
+    "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR IMPLIED, INCLUDING BUT NOT "
+    "LIMITED TO THE WARRANTIES OF MERCHANTABILITY, FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO "
+    "EVENT SHALL THE AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER "
+    "IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE "
+    "USE OR OTHER DEALINGS IN THE SOFTWARE.\n"
     "\n"
     "The start-up picture:\n"
     "\"Picos de Europa\" (c) 2018 Aitzol Berasategi, CC BY 4.0, cropped and re-encoded\n"

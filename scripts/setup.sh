@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ccache
-  juce-modules-source libopencv-dev libjpeg-dev libpng-dev zlib1g-dev libisal-dev
+  juce-modules-source libopencv-dev libjpeg-dev libpng-dev zlib1g-dev libisal-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-gnutls-dev libgnutls28-dev
   clang libclang-rt-14-dev

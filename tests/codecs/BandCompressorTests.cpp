@@ -5,6 +5,7 @@
 #include "codecs/BandCompressors.h"
 #include "codecs/BandDeflater.h"
 #include "codecs/DeflateBitWriter.h"
+#include "codecs/LibdeflateBand.h"
 #include "codecs/LiteralsOnlyBlock.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,10 @@ const CompressorCase compressorCases[] = {
     { "zlib 6 filtered", { BandCompressor::zlib, 6, Z_FILTERED } },
     { "zlib 6", { BandCompressor::zlib, 6, Z_DEFAULT_STRATEGY } },
     { "zlib Huffman only", { BandCompressor::zlib, 1, Z_HUFFMAN_ONLY } },
+    { "libdeflate 1", { BandCompressor::libdeflate, 1 } },
+    { "libdeflate 4", { BandCompressor::libdeflate, 4 } },
+    { "libdeflate 6", { BandCompressor::libdeflate, 6 } },
+    { "libdeflate 9", { BandCompressor::libdeflate, 9 } },
     { "literals only", { BandCompressor::literalsOnly, 0 } },
     { "long matches, the search chosen per band", { BandCompressor::longMatch, 16, 0 } },
     { "long matches of 4 bytes and more", { BandCompressor::longMatch, 4, 4 } },
@@ -228,6 +233,35 @@ TEST (BandCompressors, EveryBandOnItsOwnEndsAtAByteBoundaryWithABlockThatIsNotFi
             out.insert (out.end(), finalEmptyStored.begin(), finalEmptyStored.end());
             EXPECT_TRUE (inflatesExactlyTo (out, data));
         }
+    }
+}
+
+TEST (BandCompressors, DataThatIsNotOneWholeDeflateStreamIsNotJoined)
+{
+    const auto data = noise (5000, 40);
+    Bytes out (deflatedBandBound (data.size()));
+    const auto written = compressBand ({ BandCompressor::libdeflate, 6 }, data.data(), data.size(), nullptr, 0, true, out.data(), out.size());
+    ASSERT_GT (written, 10u);
+
+    const struct
+    {
+        const char* what;
+        std::size_t size;
+        bool garbled;
+    } cases[] = {
+        { "cut short", written - 3, false },
+        { "with a byte after its end", written + 1, false },
+        { "with its first block's type invalid", written, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Bytes band (out.begin(), out.begin() + (long) written);
+        band.resize (c.size + 5, 0);
+        if (c.garbled)
+            band[0] |= 0x06; // block type 3, which does not exist
+        EXPECT_EQ (unfinishDeflateBand (band.data(), c.size), 0u);
     }
 }
 

@@ -212,6 +212,7 @@ TEST (AboutBox, TheTextHasTheNoticeLinksAndLicencesInOrder)
         { "zlib", "Copyright (C) 1995-2013 Jean-loup Gailly and Mark Adler" },
         { "libcurl", "Copyright (C) 1997-2022, Daniel Stenberg, <daniel@haxx.se>, et al." },
         { "ISA-L", "Copyright (C) 2011-2019, Intel Corporation." },
+        { "libdeflate", "Copyright 2016, 2018 Eric Biggers. License: Expat (MIT)" },
     };
 
     int noticesEnd = juceEnd;
