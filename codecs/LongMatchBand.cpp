@@ -108,15 +108,16 @@ public:
             std::memcpy (bytes.data() + window.size, data, size);
         std::fill (bytes.begin() + (long) (window.size + size), bytes.end(), 0);
 
-        // A block ends at the first match or literal after blockBytes: it holds at most that many
-        // bytes, a step of literals and a match more.
         // Positions are kept by their low 16 bits, and the position they stand for is the latest
         // one with those bits before the position looked up from. Nothing is known at first: the
         // candidates the tables give then are checked against the bytes like any other.
         state.head.assign ((std::size_t) 1 << hashBits, 0);
         state.previous.resize ((std::size_t) chainRing);
         state.marks.resize ((std::size_t) markRing / 64);
-        matches.resize ((std::size_t) (settings.blockBytes + scanStep + longestMatch) / 4 + 1);
+
+        // A block ends after the first match that reaches blockBytes into it: its matches, of 4
+        // bytes or more, cover at most that and one match more.
+        matches.resize ((std::size_t) (settings.blockBytes + longestMatch) / 4 + 1);
         state.literalCostSums.resize ((std::size_t) costRing);
 
         buffer = bytes.data();
@@ -147,7 +148,8 @@ public:
         learnFarCosts();
     }
 
-    // Distances from 2^k + 1 to 2^(k+1) have two symbols (one for 1 and 2) of the same extra bits.
+    // The scan's cost of a distance d by the highest bit k of d - 1: the distances from 2^k + 1 to
+    // 2^(k+1) (1 and 2 for k = 0) have two symbols of the same extra bits, costed as the cheaper.
     void learnFarCosts() noexcept
     {
         for (int highBit = 0; highBit < 15; ++highBit)
