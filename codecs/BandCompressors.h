@@ -21,7 +21,8 @@ struct BandCompressor
     Library library = igzip;
     int level = 1;
     int strategy = 0; // zlib's: Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE
-    // longMatch: level is the search depth, strategy the shortest match (4 to 8; 0 to choose by the band's bytes)
+    // longMatch: strategy is the shortest match (4 to 8) and level the search's depth; strategy 0
+    // has both chosen per band (LongMatchSettings::searchesTried)
 };
 
 // Compresses `size` bytes at `data` into `out`, which has room for `capacity` bytes (at least
