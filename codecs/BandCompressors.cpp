@@ -3,6 +3,7 @@
 #include "IgzipBand.h"
 #include "LibdeflateBand.h"
 #include "LiteralsOnlyBlock.h"
+#include "LongMatchBand.h"
 #include "ZlibBand.h"
 
 std::size_t compressBand (const BandCompressor& compressor, const std::uint8_t* data, std::size_t size,
@@ -24,6 +25,15 @@ std::size_t compressBand (const BandCompressor& compressor, const std::uint8_t* 
         {
             const LiteralsOnlyBlock block (data, size);
             return block.bytes (lastBand) <= capacity ? block.write (data, size, lastBand, out) : 0;
+        }
+
+        case BandCompressor::longMatch:
+        {
+            LongMatchSettings settings;
+            settings.searchDepth = compressor.level;
+            if (compressor.strategy > 0)
+                settings.shortestMatch = compressor.strategy;
+            return longMatchBand (settings, data, size, history, historySize, lastBand, out, capacity);
         }
     }
 

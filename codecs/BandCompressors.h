@@ -14,12 +14,15 @@ struct BandCompressor
         igzip,       // ISA-L's igzip: the fastest match search; primed with the data before the band
         zlib,        // zlib, at a level and strategy; primed with the data before the band
         libdeflate,  // libdeflate: zlib's sizes at a fraction of its time; the band stands on its own
-        literalsOnly // one block of literals Huffman-coded for the band's byte counts (LiteralsOnlyBlock.h)
+        literalsOnly, // one block of literals Huffman-coded for the band's byte counts (LiteralsOnlyBlock.h)
+        longMatch     // the writer's own encoder of long matches (LongMatchBand.h); primed with the data before the band
     };
 
     Library library = igzip;
     int level = 1;
     int strategy = 0; // zlib's: Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE
+    // longMatch: strategy is the shortest match (4 to 8) and level the search's depth; strategy 0
+    // has both chosen per band (LongMatchSettings::searchesTried)
 };
 
 // Compresses `size` bytes at `data` into `out`, which has room for `capacity` bytes (at least

@@ -10,34 +10,50 @@
 #include <vector>
 
 // How a band is compressed, chosen from its own bytes (measured with bench_png_band_options over
-// every kind of picture in madepictures/PictureKinds.h, against the framework's writer: zlib level
-// 6 with the filtered strategy over the whole picture):
+// every kind of picture in madepictures/PictureKinds.h at its benchmark size, one thread, against
+// the framework's writer: zlib level 6 with the filtered strategy over the whole picture):
 //
 // 1. Every band is compressed by igzip at its fast level, and its literals-only block (a Huffman
 //    code for its byte counts, no matches) is sized from the counts. Both are cheap: about
-//    0.1-0.15 s for 24 megapixels on one thread, where the framework takes 5-11 s.
+//    0.1-0.25 s for 24 megapixels on one thread, where the framework takes 4-14 s.
 // 2. Noise decides the rest. A band is dominated by noise when its literals take half of it or
 //    more and igzip's matches save less than 5 % of them (strong camera noise), or when its
 //    literals take a third of it or more and igzip's matches make it 10 % larger than they are
 //    (light sensor noise over smooth shades, as in a sky: the matches are chance ones and cost
-//    more than the literals they replace). A deeper search finds nothing there either (libdeflate
-//    6 gives 1.00-1.06 of the literals), so the smaller of the two is kept: the literals-only
-//    block, on such pictures 0.94-1.00 of the framework's size.
+//    more than the literals they replace). A deeper search finds nothing there either (it gives
+//    1.00-1.06 of the literals), so the smaller of the two is kept: the literals-only block, on
+//    such pictures 0.94-1.00 of the framework's size.
 //    No one measure tells a noisy band. A real photo's bands have as many literals as strong
-//    noise's, but igzip saves 10-15 % of them, and libdeflate 6 20 %. A smooth enlarged photo's
-//    can have as many literals as a sky's with igzip no worse than them, and libdeflate 6 saves
+//    noise's, but igzip saves 10-15 % of them, and a deep search 20 %. A smooth enlarged photo's
+//    can have as many literals as a sky's with igzip no worse than them, and a deep search saves
 //    10 %; a plasma's have igzip as much worse than the literals as a sky's, but only a sixth of
-//    the band in literals, and libdeflate 6 saves up to 13 %.
+//    the band in literals, and a deep search saves up to 13 %.
 // 3. Otherwise the band has real repeats and a deeper search pays:
 //    - a band that igzip already shrinks eightfold (flat areas, text, line art, drawn graphics) is
 //      compressed by zlib at its default level, primed with the data before it; on such bands it
-//      matches or beats libdeflate (a graphic 0.96 against libdeflate 6's 1.02; text 0.82) at
-//      about the same time;
-//    - any other band (photos enlarged from JPEG files, soft-edged cut-outs, dithers, smooth
-//      gradients, screenshots holding photos) is compressed by libdeflate at level 6, which comes
-//      within 1 % of the framework's size there (enlarged photos 0.98-1.00, a cut-out 1.01, a
-//      dither 1.02) at a quarter of zlib's time; levels 4 and 5 leave these at 1.02-1.07, and
-//      level 7 costs twice level 6's time.
+//      matches or beats libdeflate (a graphic 0.96 against libdeflate 6's 1.02) at about the
+//      same time;
+//    - a drawn band, one that igzip shrinks fourfold, to less than 65 % of its literals (text,
+//      line art and graphics between their repeats), is compressed by libdeflate at level 6: short
+//      matches near by pay there, which the long-match encoder does not look for (on the graphic's
+//      bands of a small picture it gives 1.04-1.24 of zlib's filtered strategy, libdeflate 6
+//      0.95-1.18), and libdeflate finds them at about half zlib's time (text 0.78 in 0.6 s against
+//      zlib's 0.82 in 1.0 s). The nearest of the fine-detail bands, a dither's, have igzip at
+//      69-96 % of their literals;
+//    - a band with the detail of a photo, whose literals take a third of it or more and igzip
+//      shrinks to less than 87 % of them (most bands of the enlarged photos and of the
+//      screenshots), is compressed by libdeflate at level 4: per band 0.98-1.03 of zlib's
+//      filtered strategy, where the long-match encoder gives 1.00-1.03 in a fifth to a third more
+//      time (over the whole picture, the startup photo enlarged 1.00 against 1.00, the wide one
+//      1.01 against 1.01, a screenshot 0.99 against 1.01, the full-HD screenshot 0.96 against
+//      1.00); a cut-out's bands with that many literals have igzip at 93-105 % of them, and
+//      libdeflate 4 gives 1.04-1.08 there against the encoder's 0.95-1.01;
+//    - any other band of fine detail (photos enlarged from small ones, soft-edged cut-outs,
+//      plasma, dithers) is compressed by the writer's own long-match encoder (LongMatchBand.h),
+//      primed with the data before it: per 24 megapixels on one thread, a small photo enlarged
+//      0.95 of the framework's size in 1.3 s, a cut-out 0.95 in 1.4 s, a plasma 0.93 in 1.0 s, a
+//      dither 1.01 in 1.2 s, where zlib takes 2.9-5.3 s (1.00), libdeflate 6 1.3-1.6 s (1.00-1.02)
+//      and libdeflate 4 0.8-1.0 s (1.03-1.07);
 //    - a band that igzip shrinks 64-fold or more (nearly one colour) is also compressed by zlib's
 //      run-length strategy (matches one byte back only), whose blocks are smaller on such bands than
 //      the default level's (one colour: 0.93-0.98 against 1.01-1.04); it costs little there.
@@ -54,10 +70,20 @@ constexpr std::size_t lightNoiseShare = 3, chanceMatchesPercent = 110;
 // than 1 / nearlyFlatShare, nearly one colour.
 constexpr std::size_t repetitiveShare = 8, nearlyFlatShare = 64;
 
+// A band that igzip shrinks to less than 1 / drawnShare of its size, to less than drawnPercent of
+// its literals, is drawn: short matches near by pay there.
+constexpr std::size_t drawnShare = 4, drawnPercent = 65;
+
+// A band of fine detail whose literals take at least 1 / photoShare of it, and which igzip shrinks to
+// less than photoPercent of its literals, has the detail of a photo.
+constexpr std::size_t photoShare = 3, photoPercent = 87;
+
 constexpr BandCompressor fast { BandCompressor::igzip, 1 };
 constexpr BandCompressor forRepeats { BandCompressor::zlib, 6, Z_DEFAULT_STRATEGY };
 constexpr BandCompressor forRuns { BandCompressor::zlib, 6, Z_RLE };
-constexpr BandCompressor forFineDetail { BandCompressor::libdeflate, 6 };
+constexpr BandCompressor forDrawing { BandCompressor::libdeflate, 6 };
+constexpr BandCompressor forFineDetail { BandCompressor::longMatch, 16, 0 };
+constexpr BandCompressor forPhotoDetail { BandCompressor::libdeflate, 4 };
 
 std::vector<std::uint8_t>& candidateBuffer (std::size_t size)
 {
@@ -96,8 +122,12 @@ std::size_t deflateBand (const std::uint8_t* data, std::size_t size, const std::
         }
     };
 
+    const bool repetitive = fastBytes * repetitiveShare < size;
+    const bool drawn = fastBytes * drawnShare < size && fastBytes * 100 < literalBytes * drawnPercent;
+    const bool photo = literalBytes * photoShare >= size && fastBytes * 100 < literalBytes * photoPercent;
+
     if (! noisy)
-        tryDeeper (fastBytes * repetitiveShare < size ? forRepeats : forFineDetail);
+        tryDeeper (repetitive ? forRepeats : drawn ? forDrawing : photo ? forPhotoDetail : forFineDetail);
 
     if (fastBytes * nearlyFlatShare < size)
         tryDeeper (forRuns);

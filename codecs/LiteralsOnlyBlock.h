@@ -8,8 +8,11 @@
 // Its size is known exactly from the counts before anything is written, so a caller can compare
 // it with other ways of compressing the data first.
 
+#include "DynamicBlockHeader.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 class LiteralsOnlyBlock
 {
@@ -26,23 +29,13 @@ public:
     std::size_t write (const std::uint8_t* data, std::size_t size, bool endsStream, std::uint8_t* out) const;
 
 private:
-    static constexpr int literalCodes = 257;       // the 256 byte values and the end of the block
-    static constexpr int codeLengthSymbols = 19;
+    static constexpr int literalCodes = 257; // the 256 byte values and the end of the block
 
     std::uint8_t literalLengths[literalCodes] {};
     std::uint16_t literalCodeBits[literalCodes] {};
 
-    // The block's header: the lengths of the literal code, themselves coded (RFC 1951, 3.2.7) with
-    // runs of equal lengths shortened.
-    struct LengthSymbol
-    {
-        std::uint8_t symbol, extra;
-    };
-    LengthSymbol lengthSymbols[literalCodes + 1] {};
-    int lengthSymbolCount = 0;
-    std::uint8_t codeLengthLengths[codeLengthSymbols] {};
-    std::uint16_t codeLengthCodeBits[codeLengthSymbols] {};
-    int codeLengthCodesSent = 4;
+    // The block's header: the literal code's lengths, and one distance code of length 0 (no matches).
+    std::optional<DynamicBlockHeader> header;
 
     std::size_t bodyBits = 0; // header and data, without the byte alignment at the end
 };

@@ -49,6 +49,9 @@ const Option options[] = {
     { "libdeflate_6", { BandCompressor::libdeflate, 6 } },
     { "libdeflate_7", { BandCompressor::libdeflate, 7 } },
     { "libdeflate_9", { BandCompressor::libdeflate, 9 } },
+    { "long_match", { BandCompressor::longMatch, 16, 0 } },
+    { "long_match_5", { BandCompressor::longMatch, 16, 5 } },
+    { "long_match_8", { BandCompressor::longMatch, 16, 8 } },
 };
 
 std::string argument (int argc, char** argv, const std::string& name)

@@ -5,6 +5,8 @@
 
 #include "PictureFiles.h"
 
+#include "codecs/BandCompressors.h"
+#include "codecs/BandDeflater.h"
 #include "codecs/PictureDecoding.h"
 #include "codecs/PngEncoder.h"
 #include "tests/support/AddressSpaceLimit.h"
@@ -18,6 +20,7 @@
 #include <functional>
 #include <new>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -215,4 +218,82 @@ TEST (EncodingPngWithoutMemory, AFailedAllocationAnywhereGivesAnEmptyFileMarkedO
     }
 
     EXPECT_GT (failing, 5) << "the writer's allocations were not all reached";
+}
+
+namespace
+{
+struct CompressionOutcome
+{
+    bool hitTheFailure = false, threw = false;
+    std::vector<std::uint8_t> first, again; // the band compressed with the failure, then again without
+};
+
+// Compresses the band with the writer's long-match encoder on a thread of its own, whose tables
+// and buffers are all still to be made, with allocation number `failing` of that thread failing;
+// then compresses it again on the same thread.
+CompressionOutcome compressWithAllocationFailing (const std::vector<std::uint8_t>& data, std::size_t historySize, int failing)
+{
+    CompressionOutcome outcome;
+    const BandCompressor longMatch { BandCompressor::longMatch, 16, 0 };
+    const auto size = data.size() - historySize;
+
+    std::thread ([&] {
+        std::vector<std::uint8_t> out (deflatedBandBound (size));
+        const auto compress = [&] {
+            const auto bytes = compressBand (longMatch, data.data() + historySize, size, data.data(), historySize, false, out.data(), out.size());
+            return std::vector<std::uint8_t> (out.begin(), out.begin() + (long) bytes);
+        };
+
+        allocationsBeforeFailure = failing;
+        try
+        {
+            outcome.first = compress();
+        }
+        catch (const std::bad_alloc&)
+        {
+            outcome.threw = true;
+        }
+        outcome.hitTheFailure = allocationsBeforeFailure < 0;
+        allocationsBeforeFailure = -1;
+        outcome.again = compress();
+    }).join();
+
+    return outcome;
+}
+} // namespace
+
+TEST (EncodingPngWithoutMemory, TheLongMatchEncoderWithoutMemoryThrowsAndCompressesItsNextBandWhole)
+{
+    // Filtered rows of a smooth picture with repeats, after 40 KB of history.
+    std::vector<std::uint8_t> data (240000);
+    std::uint32_t state = 5u;
+    for (std::size_t i = 0; i < data.size(); ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        data[i] = i % 3000 < 400 ? data[i >= 9000 ? i - 9000 : i % 7] : (std::uint8_t) ((state >> 24) % 5);
+    }
+
+    const auto whole = compressWithAllocationFailing (data, 40000, -1);
+    ASSERT_FALSE (whole.first.empty());
+
+    int failing = 0;
+
+    for (;; ++failing)
+    {
+        SCOPED_TRACE ("allocation " + std::to_string (failing) + " failing");
+        ASSERT_LT (failing, 1000);
+        const auto outcome = compressWithAllocationFailing (data, 40000, failing);
+        EXPECT_TRUE (outcome.again == whole.first);
+
+        if (! outcome.hitTheFailure)
+        {
+            EXPECT_FALSE (outcome.threw);
+            EXPECT_TRUE (outcome.first == whole.first);
+            break;
+        }
+
+        EXPECT_TRUE (outcome.threw);
+    }
+
+    EXPECT_GT (failing, 3) << "the encoder's allocations were not all reached";
 }

@@ -4,12 +4,14 @@
 
 #include "codecs/BandCompressors.h"
 #include "codecs/BandDeflater.h"
+#include "codecs/DeflateBitWriter.h"
 #include "codecs/LibdeflateBand.h"
 #include "codecs/LiteralsOnlyBlock.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -65,6 +67,31 @@ Bytes filteredLike (std::size_t size)
     return bytes;
 }
 
+// Noise of `period` bytes, repeated: matches `period` bytes back, as long as deflate allows.
+Bytes repeatedNoise (std::size_t size, std::size_t period)
+{
+    const auto unit = noise (period, 128);
+    Bytes bytes (size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = unit[i % period];
+    return bytes;
+}
+
+// Noise with pieces of it copied from every distance up to the farthest a match can reach.
+Bytes noiseWithCopiesFromAfar (std::size_t size)
+{
+    auto bytes = noise (size, 128);
+    const std::size_t distances[] = { 1, 3, 259, 4097, 20000, 32767, 32768 };
+    std::size_t at = 32768, k = 0;
+    for (; at + 600 < size; at += 5000, ++k)
+    {
+        const auto distance = distances[k % std::size (distances)];
+        for (std::size_t i = 0; i < 300 + k % 200; ++i)
+            bytes[at + i] = bytes[at + i - distance];
+    }
+    return bytes;
+}
+
 const DataCase dataCases[] = {
     { "noise over all byte values", [] { return noise (300000, 128); } },
     { "small numbers with repeats", [] { return filteredLike (300000); } },
@@ -75,6 +102,9 @@ const DataCase dataCases[] = {
               bytes[i] = (std::uint8_t) (i / 1000);
           return bytes;
       } },
+    { "noise repeated every 7 bytes (matches of the longest length)", [] { return repeatedNoise (300000, 7); } },
+    { "noise repeated every 32768 bytes (matches from the farthest distance)", [] { return repeatedNoise (300000, 32768); } },
+    { "noise with copies from distances up to 32768", [] { return noiseWithCopiesFromAfar (300000); } },
 };
 
 struct CompressorCase
@@ -93,13 +123,17 @@ const CompressorCase compressorCases[] = {
     { "libdeflate 6", { BandCompressor::libdeflate, 6 } },
     { "libdeflate 9", { BandCompressor::libdeflate, 9 } },
     { "literals only", { BandCompressor::literalsOnly, 0 } },
+    { "long matches, the search chosen per band", { BandCompressor::longMatch, 16, 0 } },
+    { "long matches of 4 bytes and more", { BandCompressor::longMatch, 4, 4 } },
+    { "long matches of 8 bytes and more, one place tried", { BandCompressor::longMatch, 1, 8 } },
 };
 
 // Band sizes that cut the data unevenly, tiny bands (whose blocks end at every bit of a byte) included.
 const std::size_t bandSizes[] = { 1, 2, 3, 5, 8, 13, 100, 777, 4096, 65536, 100000 };
 
-// Compresses the data in bands of the sizes above, in turn, and joins them.
-Bytes compressedInBands (const BandCompressor& compressor, const Bytes& data, std::size_t& bands)
+// Compresses the data in bands of the sizes above, in turn, each primed with the data before it or
+// not, and joins them.
+Bytes compressedInBands (const BandCompressor& compressor, const Bytes& data, std::size_t& bands, bool primed = true)
 {
     Bytes joined;
     bands = 0;
@@ -109,7 +143,7 @@ Bytes compressedInBands (const BandCompressor& compressor, const Bytes& data, st
         const auto size = std::min (bandSizes[i % std::size (bandSizes)], data.size() - start);
         const bool last = start + size == data.size();
         Bytes out (deflatedBandBound (size));
-        const auto written = compressBand (compressor, data.data() + start, size, data.data(), start, last, out.data(), out.size());
+        const auto written = compressBand (compressor, data.data() + start, size, data.data(), primed ? start : 0, last, out.data(), out.size());
         EXPECT_GT (written, 0u) << "band " << bands;
         joined.insert (joined.end(), out.begin(), out.begin() + (long) written);
         start += size;
@@ -125,13 +159,58 @@ TEST (BandCompressors, BandsJoinedInOrderAreOneStreamOfTheDataWhateverTheCompres
     {
         for (const auto& data : dataCases)
         {
-            SCOPED_TRACE (std::string (compressor.what) + ", " + data.what);
-            const auto bytes = data.make();
-            std::size_t bands = 0;
-            const auto joined = compressedInBands (compressor.compressor, bytes, bands);
-            EXPECT_GT (bands, 20u);
-            EXPECT_TRUE (inflatesExactlyTo (joined, bytes));
+            for (const bool primed : { true, false })
+            {
+                SCOPED_TRACE (std::string (compressor.what) + ", " + data.what + (primed ? ", primed" : ", each band on its own"));
+                const auto bytes = data.make();
+                std::size_t bands = 0;
+                const auto joined = compressedInBands (compressor.compressor, bytes, bands, primed);
+                EXPECT_GT (bands, 20u);
+                EXPECT_TRUE (inflatesExactlyTo (joined, bytes));
+            }
         }
+    }
+}
+
+TEST (BandCompressors, TheLongMatchEncoderFindsMatchesInTheDataBeforeTheBand)
+{
+    // The band repeats the 32 KiB before it: primed with them, it is nearly all matches.
+    const auto data = repeatedNoise (2 * 32768, 32768);
+    const BandCompressor compressor { BandCompressor::longMatch, 16, 0 };
+    Bytes out (deflatedBandBound (32768));
+
+    const auto primed = compressBand (compressor, data.data() + 32768, 32768, data.data(), 32768, true, out.data(), out.size());
+    Bytes joined (out.begin(), out.begin() + (long) primed);
+    const auto alone = compressBand (compressor, data.data() + 32768, 32768, nullptr, 0, true, out.data(), out.size());
+
+    EXPECT_LT (primed, 1000u);
+    EXPECT_GT (alone, 32768u);
+
+    // The stream of the band is whole when the history is given to the inflater as a dictionary.
+    z_stream inflater {};
+    ASSERT_EQ (inflateInit2 (&inflater, -15), Z_OK);
+    ASSERT_EQ (inflateSetDictionary (&inflater, data.data(), 32768), Z_OK);
+    Bytes inflated (32769);
+    inflater.next_in = joined.data();
+    inflater.avail_in = (uInt) joined.size();
+    inflater.next_out = inflated.data();
+    inflater.avail_out = (uInt) inflated.size();
+    EXPECT_EQ (inflate (&inflater, Z_FINISH), Z_STREAM_END);
+    inflated.resize (inflater.total_out);
+    inflateEnd (&inflater);
+    EXPECT_TRUE (inflated == Bytes (data.begin() + 32768, data.end()));
+}
+
+TEST (BandCompressors, TheLongMatchEncoderGivesNothingWhenTheOutputDoesNotFitAndWritesNoFurther)
+{
+    const auto data = noise (70000, 128);
+
+    for (const std::size_t capacity : { (std::size_t) 0, (std::size_t) 5, (std::size_t) 100, (std::size_t) 60000 })
+    {
+        SCOPED_TRACE (std::to_string (capacity) + " bytes of room");
+        Bytes out (capacity + 64, 0xee);
+        EXPECT_EQ (compressBand ({ BandCompressor::longMatch, 16, 0 }, data.data(), data.size(), nullptr, 0, false, out.data(), capacity), 0u);
+        EXPECT_TRUE (std::all_of (out.begin() + (long) capacity, out.end(), [] (auto b) { return b == 0xee; }));
     }
 }
 
@@ -223,4 +302,46 @@ TEST (LiteralsOnlyBlock, WritesExactlyTheSizeItTellsAndInflatesToTheData)
             EXPECT_TRUE (inflatesExactlyTo (out, c.data));
         }
     }
+}
+
+TEST (DeflateBitWriter, NarrowAndWideWritesInAnyOrderKeepEveryBit)
+{
+    // Writes of 1 to 32 bits, then of up to 56 at a time with room to spare (after the narrow
+    // ones have been brought below a byte), in turn; read back least significant bit first.
+    std::vector<std::pair<std::uint64_t, int>> written;
+    Bytes out (4096, 0);
+    DeflateBitWriter bits (out.data());
+    std::uint64_t state = 11;
+
+    for (int round = 0; round < 40; ++round)
+    {
+        const bool wide = round % 2 == 1;
+        if (wide)
+            bits.putWithRoomToSpare (0, 0);
+
+        for (int k = 0; k < 7; ++k)
+        {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            const int count = wide ? 1 + (int) ((state >> 58) % 56) : 1 + (int) ((state >> 59) % 32);
+            const auto value = (state >> 3) & (count == 64 ? ~0ull : (1ull << count) - 1);
+            if (wide)
+                bits.putWithRoomToSpare (value, count);
+            else
+                bits.put ((std::uint32_t) value, count);
+            written.emplace_back (value, count);
+        }
+    }
+
+    const auto bytes = bits.finish();
+    std::size_t at = 0;
+
+    for (const auto& [value, count] : written)
+    {
+        std::uint64_t read = 0;
+        for (int b = 0; b < count; ++b, ++at)
+            read |= (std::uint64_t) ((out[at / 8] >> (at % 8)) & 1) << b;
+        ASSERT_EQ (read, value) << "at bit " << at;
+    }
+
+    EXPECT_EQ (bytes, (at + 7) / 8);
 }
