@@ -494,12 +494,23 @@ private:
     // Sums the literal costs on to `position` (and the padding after the band, at no cost).
     void sumCostsTo (int position) noexcept
     {
-        for (; costsSummedTo <= position; ++costsSummedTo)
+        // Kept in locals: stores to the sums could otherwise alias them, and each step would wait
+        // on the one before through memory.
+        auto running = runningCost;
+        int at = costsSummedTo;
+        std::uint16_t* sums = costSums;
+        const int bandEnd = std::min (end, position + 1);
+
+        for (; at < bandEnd; ++at)
         {
-            costSums[(costsSummedTo - start) & (costRing - 1)] = runningCost;
-            if (costsSummedTo < end)
-                runningCost = (std::uint16_t) (runningCost + literalCost[buffer[costsSummedTo]]);
+            sums[(at - start) & (costRing - 1)] = running;
+            running = (std::uint16_t) (running + literalCost[buffer[at]]);
         }
+        for (; at <= position; ++at)
+            sums[(at - start) & (costRing - 1)] = running;
+
+        runningCost = running;
+        costsSummedTo = std::max (costsSummedTo, at);
     }
 
     // The cost of the `length` (at most 258) literals from `p` on, in sixteenths of a bit.
