@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,16 +14,22 @@
 // every kind of picture in madepictures/PictureKinds.h at its benchmark size, one thread, against
 // the framework's writer: zlib level 6 with the filtered strategy over the whole picture):
 //
-// 1. Every band is compressed by igzip at its fast level, and its literals-only block (a Huffman
-//    code for its byte counts, no matches) is sized from the counts. Both are cheap: about
-//    0.1-0.25 s for 24 megapixels on one thread, where the framework takes 4-14 s.
+// 1. igzip's output at its fast level is measured on eight slices of 32 KB spread over the band
+//    and scaled to the band (a band of less than 512 KB is compressed whole), and the band's
+//    literals-only block (a Huffman code for its byte counts, no matches) is sized from the counts.
+//    Both are cheap: about 0.06 s for 24 megapixels on one thread, where igzip over every band
+//    takes 0.1-0.25 s and the framework 4-14 s. The slices give nearly the whole band's measure:
+//    of the fine-detail kinds' bands, only a few near a limit below change sides (most between
+//    libdeflate 4 and the long-match encoder, which give nearly the same size there), and the
+//    files' sizes change by less than 0.1 % but for text (drawn bands and bands of repeats trade
+//    places: 0.793 to 0.799).
 // 2. Noise decides the rest. A band is dominated by noise when its literals take half of it or
 //    more and igzip's matches save less than 5 % of them (strong camera noise), or when its
 //    literals take a third of it or more and igzip's matches make it 10 % larger than they are
 //    (light sensor noise over smooth shades, as in a sky: the matches are chance ones and cost
 //    more than the literals they replace). A deeper search finds nothing there either (it gives
-//    1.00-1.06 of the literals), so the smaller of the two is kept: the literals-only block, on
-//    such pictures 0.94-1.00 of the framework's size.
+//    1.00-1.06 of the literals), so the smaller of the two is kept, igzip's now over the whole
+//    band: the literals-only block, on such pictures 0.94-1.00 of the framework's size.
 //    No one measure tells a noisy band. A real photo's bands have as many literals as strong
 //    noise's, but igzip saves 10-15 % of them, and a deep search 20 %. A smooth enlarged photo's
 //    can have as many literals as a sky's with igzip no worse than them, and a deep search saves
@@ -94,6 +101,32 @@ std::vector<std::uint8_t>& candidateBuffer (std::size_t size)
 
     return buffer;
 }
+
+// igzip's output for a band is estimated from sampleSlices slices of sliceBytes spread evenly over
+// it, each primed with the band's bytes before it, in bands large enough that every slice has a
+// whole window of them before it; smaller bands are compressed whole.
+constexpr std::size_t sampleSlices = 8, sliceBytes = 32 * 1024;
+constexpr std::size_t smallestSampledBand = 2 * sampleSlices * sliceBytes;
+
+// igzip's output for the band scaled from its slices' (each slice ends with an empty stored block,
+// as a band does), or 0 when it failed on one of them.
+std::size_t sampledFastBytes (const std::uint8_t* data, std::size_t size, std::uint8_t* out, std::size_t capacity)
+{
+    std::size_t sampleBytes = 0;
+
+    for (std::size_t k = 0; k < sampleSlices; ++k)
+    {
+        const auto at = std::max (deflateWindowBytes, (size - sliceBytes) * (2 * k + 1) / (2 * sampleSlices));
+        const auto bytes = compressBand (fast, data + at, sliceBytes, data, at, false, out, capacity);
+
+        if (bytes == 0)
+            return 0;
+
+        sampleBytes += bytes;
+    }
+
+    return sampleBytes * size / (sampleSlices * sliceBytes);
+}
 } // namespace
 
 std::size_t deflateBand (const std::uint8_t* data, std::size_t size, const std::uint8_t* history,
@@ -104,11 +137,19 @@ std::size_t deflateBand (const std::uint8_t* data, std::size_t size, const std::
     const auto literalBytes = literals.bytes (lastBand);
 
     // Compressed sizes; 0 is a compressor that failed, which the literals always stand in for.
-    auto bestBytes = compressBand (fast, data, size, history, historySize, lastBand, out, capacity);
-    const auto fastBytes = bestBytes == 0 ? capacity : bestBytes;
+    // igzip's whole output is a candidate only where the band is too small to be sampled, or noisy.
+    const bool sampled = size >= smallestSampledBand;
+    std::size_t bestBytes = 0;
+    auto fastBytes = sampled ? sampledFastBytes (data, size, out, capacity)
+                             : (bestBytes = compressBand (fast, data, size, history, historySize, lastBand, out, capacity));
+    if (fastBytes == 0)
+        fastBytes = capacity;
 
     const bool noisy = (literalBytes * strongNoiseShare >= size && fastBytes * 100 >= literalBytes * fewMatchesPercent)
                        || (literalBytes * lightNoiseShare >= size && fastBytes * 100 >= literalBytes * chanceMatchesPercent);
+
+    if (noisy && sampled)
+        bestBytes = compressBand (fast, data, size, history, historySize, lastBand, out, capacity);
 
     // Keeps a candidate's output when it is smaller than the best so far.
     const auto tryDeeper = [&] (const BandCompressor& deeper) {
