@@ -2,6 +2,7 @@
 
 #include "BandDeflater.h"
 #include "PngRows.h"
+#include "StreamChecksums.h"
 #include "pictures/RowBands.h"
 
 #include <opencv2/core/utility.hpp>
@@ -86,7 +87,7 @@ bool encodeBand (const PngRows& rows, Band& band, bool first, bool last, std::ui
 
     const std::size_t historyBytes = (std::size_t) historyRows * filteredRowBytes;
     const auto* filtered = scratch.filtered.data() + historyBytes;
-    band.adler = (std::uint32_t) adler32_z (1L, filtered, band.filteredBytes);
+    band.adler = adler32Of (1, filtered, band.filteredBytes);
 
     auto* data = file + band.slot + 8;
 
@@ -100,7 +101,7 @@ bool encodeBand (const PngRows& rows, Band& band, bool first, bool last, std::ui
     const auto deflated = deflateBand (filtered, band.filteredBytes, scratch.filtered.data(), historyBytes, last,
                                        data + band.dataBytes);
     band.dataBytes += deflated;
-    band.crc = (std::uint32_t) crc32_z (0L, data, band.dataBytes);
+    band.crc = crc32Of (0, data, band.dataBytes);
     return deflated > 0;
 }
 
