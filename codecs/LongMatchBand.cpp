@@ -6,6 +6,7 @@
 #include "DeflateWindow.h"
 #include "DynamicBlockHeader.h"
 #include "HuffmanCodeLengths.h"
+#include "LongMatchMarks.h"
 
 #include <algorithm>
 #include <array>
@@ -118,7 +119,7 @@ public:
         // A block ends after the first match that reaches blockBytes into it: its matches, of 4
         // bytes or more, cover at most that and one match more.
         matches.resize ((std::size_t) (settings.blockBytes + longestMatch) / 4 + 1);
-        state.literalCostSums.resize ((std::size_t) costRing);
+        state.literalCostSums.resize ((std::size_t) costRing + 1); // one more, read by the marks' test
 
         buffer = bytes.data();
         head = state.head.data();
@@ -223,9 +224,9 @@ private:
     std::uint16_t runningCost = 0;
     std::size_t capacity = 0;
 
-    std::array<int, longestMatch + 1> lengthCost {};
+    std::array<std::int32_t, longestMatch + 1> lengthCost {};
     std::array<int, distanceCodes> distanceCost {};
-    std::array<int, 15> farCost {}; // a distance's estimated cost by the highest bit of the distance less one
+    std::array<std::int32_t, 16> farCost {}; // a distance's estimated cost by the highest bit of the distance less one (0 to 14)
 
     // The parse: the next position, and a match found before it, held back to see whether one
     // starting a byte later is better.
@@ -294,29 +295,8 @@ private:
             compared[i] = (candidate & ~far) | (p & far);
         }
 
-        // Branches here would follow the data and be mispredicted at every other position, so
-        // the comparisons are done with arithmetic on the signs of differences.
-        std::uint64_t word = 0;
-
-        for (int i = 0; i < count; ++i)
-        {
-            const int p = from + i;
-            const auto first = load64 (buffer + p) ^ load64 (buffer + compared[i]);
-            const auto second = load64 (buffer + p + 8) ^ load64 (buffer + compared[i] + 8);
-
-            // The bytes agreeing in the first word; when all do, 8 more and those agreeing in the
-            // second (a last byte that agrees is not counted).
-            const int firstAgrees = (int) ((~first & (first - 1)) >> 63);
-            int agreed = (__builtin_ctzll (first | 1ull << 63) >> 3) + firstAgrees * (1 + (__builtin_ctzll (second | 1ull << 63) >> 3));
-            agreed = std::min (agreed & -(int) (compared[i] != p), end - p);
-
-            const int literals = costOfLiterals (p, agreed);
-            const int match = lengthCost[(std::size_t) agreed] + farCost[(std::size_t) (31 - __builtin_clz ((unsigned) (p - compared[i] - 1) | 1))];
-            const auto saves = (std::uint32_t) (match - literals - markSlack) >> 31;
-            const auto longEnough = (std::uint32_t) (markAgreement - 1 - agreed) >> 31;
-            const auto notTooShort = (std::uint32_t) (shortest - 1 - agreed) >> 31;
-            word |= (std::uint64_t) ((saves | longEnough) & notTooShort) << ((p - start) & 63);
-        }
+        const MarkTest test { buffer, costSums, costRing, start, end, lengthCost.data(), farCost.data(), markSlack, markAgreement, shortest };
+        const auto word = markedPositions (test, from, count, compared);
 
         auto& stored = marks[((from - start) >> 6) & (markRing / 64 - 1)];
         stored = ((from - start) & 63) == 0 ? word : stored | word;

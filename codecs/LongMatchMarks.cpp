@@ -1,0 +1,159 @@
+#include "LongMatchMarks.h"
+
+// GCC 12's AVX-512 headers leave the upper half of a widened register undefined on purpose, which
+// its own flow analysis takes for a value used uninitialized.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+std::uint64_t load64 (const std::uint8_t* p) noexcept
+{
+    std::uint64_t v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+// The position's bit, or 0. Arithmetic on the signs of differences rather than branches, which
+// would follow the data and be mispredicted at every other position.
+std::uint64_t markOf (const MarkTest& t, int p, int candidate) noexcept
+{
+    const auto first = load64 (t.buffer + p) ^ load64 (t.buffer + candidate);
+    const auto second = load64 (t.buffer + p + 8) ^ load64 (t.buffer + candidate + 8);
+
+    // The bytes agreeing in the first word; when all do, 8 more and those agreeing in the
+    // second (a last byte that agrees is not counted).
+    const int firstAgrees = (int) ((~first & (first - 1)) >> 63);
+    int agreed = (__builtin_ctzll (first | 1ull << 63) >> 3) + firstAgrees * (1 + (__builtin_ctzll (second | 1ull << 63) >> 3));
+    agreed = std::min (agreed & -(int) (candidate != p), t.end - p);
+
+    const int ring = t.costRing - 1;
+    const int literals = (std::uint16_t) (t.costSums[(p + agreed - t.start) & ring] - t.costSums[(p - t.start) & ring]);
+    const int match = t.lengthCost[agreed] + t.farCost[(31 - __builtin_clz ((unsigned) (p - candidate - 1) | 1)) & 15];
+    const auto saves = (std::uint32_t) (match - literals - t.markSlack) >> 31;
+    const auto longEnough = (std::uint32_t) (t.markAgreement - 1 - agreed) >> 31;
+    const auto notTooShort = (std::uint32_t) (t.shortest - 1 - agreed) >> 31;
+    return (std::uint64_t) ((saves | longEnough) & notTooShort) << ((p - t.start) & 63);
+}
+
+#if defined(__x86_64__)
+#define LONG_MATCH_WIDE __attribute__ ((target ("avx512f,avx512bw,avx512dq,avx512cd,avx512vl,avx512vbmi")))
+
+// The trailing zero bytes of each word, at most 7 (the top bit is taken as set).
+LONG_MATCH_WIDE __m512i trailingZeroBytes (__m512i x) noexcept
+{
+    x = _mm512_or_si512 (x, _mm512_set1_epi64 ((long long) (1ull << 63)));
+    const auto lowest = _mm512_and_si512 (x, _mm512_sub_epi64 (_mm512_setzero_si512(), x));
+    return _mm512_srli_epi64 (_mm512_sub_epi64 (_mm512_set1_epi64 (63), _mm512_lzcnt_epi64 (lowest)), 3);
+}
+
+// The bytes a position agrees with its candidate over, as markOf counts them, for 8 positions:
+// the trailing zero bytes of the first word's difference; when all agree, 8 and the second's.
+LONG_MATCH_WIDE __m256i agreedBytes8 (__m512i first, __m512i second) noexcept
+{
+    const auto firstBytes = trailingZeroBytes (first);
+    const auto allAgree = _mm512_cmpeq_epi64_mask (first, _mm512_setzero_si512());
+    const auto withSecond = _mm512_add_epi64 (firstBytes, _mm512_add_epi64 (_mm512_set1_epi64 (1), trailingZeroBytes (second)));
+    return _mm512_cvtepi64_epi32 (_mm512_mask_blend_epi64 (allAgree, firstBytes, withSecond));
+}
+
+LONG_MATCH_WIDE std::uint64_t markedPositionsWide (const MarkTest& t, int from, int count, const std::int32_t* compared) noexcept
+{
+    // Byte k of lane j of the words at 8 positions: the first word's bytes are j + k of the 32
+    // from the first position on, the second's j + 8 + k.
+    alignas (64) std::uint8_t firstIndex[64], secondIndex[64];
+    for (int j = 0; j < 8; ++j)
+        for (int k = 0; k < 8; ++k)
+            firstIndex[8 * j + k] = (std::uint8_t) (j + k), secondIndex[8 * j + k] = (std::uint8_t) (j + 8 + k);
+
+    const auto firstBytes = _mm512_load_si512 (firstIndex);
+    const auto secondBytes = _mm512_load_si512 (secondIndex);
+    const auto lengthCosts = _mm512_loadu_si512 (t.lengthCost);
+    const auto farCosts = _mm512_loadu_si512 (t.farCost);
+    const auto lanes = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const auto ring = _mm512_set1_epi32 (t.costRing - 1);
+    const auto* sums = reinterpret_cast<const int*> (t.costSums);
+    std::uint64_t word = 0;
+    int i = 0;
+
+    for (; i + 16 <= count; i += 16)
+    {
+        const int p0 = from + i;
+        const auto positions = _mm512_add_epi32 (_mm512_set1_epi32 (p0), lanes);
+        const auto candidates = _mm512_loadu_si512 (compared + i);
+
+        __m256i agreedHalves[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            const auto here = _mm512_castsi256_si512 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (t.buffer + p0 + 8 * h)));
+            const auto there = h == 0 ? _mm512_castsi512_si256 (candidates) : _mm512_extracti64x4_epi64 (candidates, 1);
+            const auto first = _mm512_xor_si512 (_mm512_permutexvar_epi8 (firstBytes, here), _mm512_i32gather_epi64 (there, t.buffer, 1));
+            const auto second = _mm512_xor_si512 (_mm512_permutexvar_epi8 (secondBytes, here), _mm512_i32gather_epi64 (there, t.buffer + 8, 1));
+            agreedHalves[h] = agreedBytes8 (first, second);
+        }
+
+        auto agreed = _mm512_inserti64x4 (_mm512_castsi256_si512 (agreedHalves[0]), agreedHalves[1], 1);
+        agreed = _mm512_maskz_mov_epi32 (_mm512_cmpneq_epi32_mask (candidates, positions), agreed);
+        agreed = _mm512_min_epi32 (agreed, _mm512_sub_epi32 (_mm512_set1_epi32 (t.end), positions));
+
+        // The literals' cost: the difference of two sums 16 bits wide.
+        const auto fromStart = _mm512_sub_epi32 (positions, _mm512_set1_epi32 (t.start));
+        const auto sumAfter = _mm512_i32gather_epi32 (_mm512_and_si512 (_mm512_add_epi32 (fromStart, agreed), ring), sums, 2);
+        const auto sumAt = _mm512_i32gather_epi32 (_mm512_and_si512 (fromStart, ring), sums, 2);
+        const auto literals = _mm512_and_si512 (_mm512_sub_epi32 (sumAfter, sumAt), _mm512_set1_epi32 (0xffff));
+
+        const auto distanceLess1 = _mm512_or_si512 (_mm512_sub_epi32 (_mm512_sub_epi32 (positions, candidates), _mm512_set1_epi32 (1)), _mm512_set1_epi32 (1));
+        const auto highBit = _mm512_sub_epi32 (_mm512_set1_epi32 (31), _mm512_lzcnt_epi32 (distanceLess1));
+        const auto match = _mm512_add_epi32 (_mm512_permutexvar_epi32 (agreed, lengthCosts), _mm512_permutexvar_epi32 (highBit, farCosts));
+
+        const auto saves = _mm512_cmplt_epi32_mask (_mm512_sub_epi32 (match, literals), _mm512_set1_epi32 (t.markSlack));
+        const auto longEnough = _mm512_cmpge_epi32_mask (agreed, _mm512_set1_epi32 (t.markAgreement));
+        const auto notTooShort = _mm512_cmpge_epi32_mask (agreed, _mm512_set1_epi32 (t.shortest));
+        word |= (std::uint64_t) (std::uint16_t) ((saves | longEnough) & notTooShort) << i;
+    }
+
+    // The bits are those of the positions from `from` on; the word's are by (p - start) % 64.
+    const int shift = (from - t.start) & 63;
+    word = shift == 0 ? word : (word << shift | word >> (64 - shift));
+
+    for (; i < count; ++i)
+        word |= markOf (t, from + i, compared[i]);
+
+    return word;
+}
+
+bool wideMarksRun()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512dq")
+           && __builtin_cpu_supports ("avx512cd") && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512vbmi");
+}
+
+const bool wide = wideMarksRun();
+#endif
+} // namespace
+
+std::uint64_t markedPositionsOneByOne (const MarkTest& test, int from, int count, const std::int32_t* compared) noexcept
+{
+    std::uint64_t word = 0;
+
+    for (int i = 0; i < count; ++i)
+        word |= markOf (test, from + i, compared[i]);
+
+    return word;
+}
+
+std::uint64_t markedPositions (const MarkTest& test, int from, int count, const std::int32_t* compared) noexcept
+{
+#if defined(__x86_64__)
+    if (wide)
+        return markedPositionsWide (test, from, count, compared);
+#endif
+    return markedPositionsOneByOne (test, from, count, compared);
+}
+
+#pragma GCC diagnostic pop

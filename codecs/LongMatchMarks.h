@@ -1,0 +1,29 @@
+#pragma once
+// The long-match encoder's test of which positions are worth a search (LongMatchBand.h): a
+// position is marked when its latest candidate agrees with it over at least the shortest match
+// and, as far as it agrees (up to 15 bytes), either the match costs fewer bits than the literals
+// it would replace, less a slack, or it agrees over at least markAgreement bytes.
+//
+// Every position of a band is tested, so the test is done on 16 positions at once with AVX-512
+// where the processor has it (chosen at run time); elsewhere one position at a time. Both give
+// the same marks.
+
+#include <cstdint>
+
+struct MarkTest
+{
+    const std::uint8_t* buffer;       // the bytes, with at least 32 readable after the last position tested
+    const std::uint16_t* costSums;    // the literals' cost summed up to each position, in a ring of costRing (a power of two, at least 64)
+    int costRing;                     // its size; the ring has one element more, read but not used
+    int start, end;                   // the band's first position (the ring's origin) and its end
+    const std::int32_t* lengthCost;   // the estimated cost of a match by its length, 0 to 15
+    const std::int32_t* farCost;      // the estimated cost of a distance d by the highest bit of d - 1, 0 to 15
+    int markSlack, markAgreement, shortest;
+};
+
+// The marks of the `count` (at most 64) positions from `from` on, whose candidates are at
+// `compared` (a position's own place where it has none), as the bits (p - start) % 64 of a word.
+std::uint64_t markedPositions (const MarkTest& test, int from, int count, const std::int32_t* compared) noexcept;
+
+// The same, one position at a time whatever the processor: for tests.
+std::uint64_t markedPositionsOneByOne (const MarkTest& test, int from, int count, const std::int32_t* compared) noexcept;

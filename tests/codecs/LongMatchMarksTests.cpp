@@ -1,0 +1,80 @@
+// The long-match encoder's marks of the positions worth a search are the same whether they are
+// tested 16 at a time (where the processor can) or one at a time, for candidates near and far,
+// none, ones that agree over every length, and the band's last positions.
+
+#include "codecs/LongMatchMarks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+struct Random
+{
+    std::uint32_t state;
+
+    std::uint32_t next (std::uint32_t below)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    }
+};
+
+constexpr int ring = 1024;
+} // namespace
+
+TEST (LongMatchMarks, SixteenAtATimeMarkTheSamePositionsAsOneAtATime)
+{
+    Random random { 99u };
+
+    for (int round = 0; round < 200; ++round)
+    {
+        // Bytes of few values, with copies, so that candidates agree over every length from 0 to 16.
+        const int start = 40000, end = start + 3000 + (int) random.next (1000);
+        std::vector<std::uint8_t> bytes ((std::size_t) end + 32);
+        for (auto& b : bytes)
+            b = (std::uint8_t) random.next (1 + round % 4);
+        for (int copy = 0; copy < 200; ++copy)
+        {
+            const int to = 100 + (int) random.next ((std::uint32_t) end - 200), from = (int) random.next ((std::uint32_t) to);
+            for (int k = 0, length = (int) random.next (20); k < length && to + k < end; ++k)
+                bytes[(std::size_t) (to + k)] = bytes[(std::size_t) (from + k)];
+        }
+
+        // Costs in sixteenths of a bit, whole bits, so that a match often costs exactly as much as
+        // its literals; the sums start anywhere and wrap around 2^16.
+        std::vector<std::uint16_t> sums (ring + 1);
+        std::uint16_t sum = (std::uint16_t) random.next (65536);
+        for (auto& s : sums)
+            s = sum, sum = (std::uint16_t) (sum + 16 * (1 + random.next (8)));
+        std::vector<std::int32_t> lengthCost (16), farCost (16);
+        for (auto& cost : lengthCost)
+            cost = 16 * (std::int32_t) random.next (40);
+        lengthCost[(std::size_t) random.next (4)] = 1 << 20; // lengths never taken
+        for (auto& cost : farCost)
+            cost = 16 * (std::int32_t) random.next (16);
+
+        const MarkTest test { bytes.data(), sums.data(), ring, start, end, lengthCost.data(), farCost.data(),
+                              16 * ((int) random.next (12) - 3), 4 + (int) random.next (12), 4 + (int) random.next (5) };
+
+        for (int from = start + 64 * (int) random.next (8); from < end; from += 64)
+        {
+            const int count = std::min (64, end - from);
+            std::vector<std::int32_t> compared ((std::size_t) count);
+
+            for (int i = 0; i < count; ++i)
+            {
+                const int p = from + i;
+                const auto kind = random.next (4);
+                compared[(std::size_t) i] = kind == 0 ? p                                               // none
+                                          : kind == 1 ? p - 1 - (int) random.next (16)                  // near
+                                                      : p - 1 - (int) random.next ((std::uint32_t) 32768); // up to the farthest
+            }
+
+            EXPECT_EQ (markedPositions (test, from, count, compared.data()), markedPositionsOneByOne (test, from, count, compared.data()))
+                << "round " << round << " from " << from;
+        }
+    }
+}
