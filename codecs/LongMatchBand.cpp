@@ -276,7 +276,7 @@ private:
         // positions at once: the hashes, the chains, then the comparisons with the candidates.
         const int count = to - from;
         std::uint32_t hashes[64];
-        std::int32_t compared[64];
+        std::uint16_t latest[64];
 
         for (int i = 0; i < count; ++i)
             hashes[i] = hashAt (from + i);
@@ -284,19 +284,13 @@ private:
         for (int i = 0; i < count; ++i)
         {
             const int p = from + i;
-            const auto kept = head[hashes[i]];
-            previous[p & (chainRing - 1)] = kept;
+            latest[i] = head[hashes[i]];
+            previous[p & (chainRing - 1)] = latest[i];
             head[hashes[i]] = (std::uint16_t) p;
-
-            // Without a branch: a candidate out of reach (or none) is compared with the position
-            // itself, and taken as no match at all.
-            const int candidate = positionBefore (p, kept);
-            const int far = -(int) (! reachable (p, candidate));
-            compared[i] = (candidate & ~far) | (p & far);
         }
 
         const MarkTest test { buffer, costSums, costRing, start, end, lengthCost.data(), farCost.data(), markSlack, markAgreement, shortest };
-        const auto word = markedPositions (test, from, count, compared);
+        const auto word = markedPositions (test, from, count, latest);
 
         auto& stored = marks[((from - start) >> 6) & (markRing / 64 - 1)];
         stored = ((from - start) & 63) == 0 ? word : stored | word;

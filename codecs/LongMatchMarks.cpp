@@ -18,6 +18,14 @@ std::uint64_t load64 (const std::uint8_t* p) noexcept
     return v;
 }
 
+// The candidate of position p whose low 16 bits are `latest`, or p itself when there is none: 1 to
+// 32768 back (a match's farthest) and not before the buffer.
+int candidateOf (int p, std::uint16_t latest) noexcept
+{
+    const auto back = (std::uint16_t) (p - latest);
+    return (unsigned) back - 1 < (unsigned) std::min (p, 32768) ? p - back : p;
+}
+
 // The position's bit, or 0. Arithmetic on the signs of differences rather than branches, which
 // would follow the data and be mispredicted at every other position.
 std::uint64_t markOf (const MarkTest& t, int p, int candidate) noexcept
@@ -61,7 +69,7 @@ LONG_MATCH_WIDE __m256i agreedBytes8 (__m512i first, __m512i second) noexcept
     return _mm512_cvtepi64_epi32 (_mm512_mask_blend_epi64 (allAgree, firstBytes, withSecond));
 }
 
-LONG_MATCH_WIDE std::uint64_t markedPositionsWide (const MarkTest& t, int from, int count, const std::int32_t* compared) noexcept
+LONG_MATCH_WIDE std::uint64_t markedPositionsWide (const MarkTest& t, int from, int count, const std::uint16_t* latest) noexcept
 {
     // Byte k of lane j of the words at 8 positions: the first word's bytes are j + k of the 32
     // from the first position on, the second's j + 8 + k.
@@ -84,7 +92,10 @@ LONG_MATCH_WIDE std::uint64_t markedPositionsWide (const MarkTest& t, int from, 
     {
         const int p0 = from + i;
         const auto positions = _mm512_add_epi32 (_mm512_set1_epi32 (p0), lanes);
-        const auto candidates = _mm512_loadu_si512 (compared + i);
+        const auto back = _mm512_and_si512 (_mm512_sub_epi32 (positions, _mm512_cvtepu16_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (latest + i)))),
+                                            _mm512_set1_epi32 (0xffff));
+        const auto reachable = _mm512_cmplt_epu32_mask (_mm512_sub_epi32 (back, _mm512_set1_epi32 (1)), _mm512_min_epi32 (positions, _mm512_set1_epi32 (32768)));
+        const auto candidates = _mm512_mask_sub_epi32 (positions, reachable, positions, back);
 
         __m256i agreedHalves[2];
         for (int h = 0; h < 2; ++h)
@@ -121,7 +132,7 @@ LONG_MATCH_WIDE std::uint64_t markedPositionsWide (const MarkTest& t, int from, 
     word = shift == 0 ? word : (word << shift | word >> (64 - shift));
 
     for (; i < count; ++i)
-        word |= markOf (t, from + i, compared[i]);
+        word |= markOf (t, from + i, candidateOf (from + i, latest[i]));
 
     return word;
 }
@@ -137,23 +148,23 @@ const bool wide = wideMarksRun();
 #endif
 } // namespace
 
-std::uint64_t markedPositionsOneByOne (const MarkTest& test, int from, int count, const std::int32_t* compared) noexcept
+std::uint64_t markedPositionsOneByOne (const MarkTest& test, int from, int count, const std::uint16_t* latest) noexcept
 {
     std::uint64_t word = 0;
 
     for (int i = 0; i < count; ++i)
-        word |= markOf (test, from + i, compared[i]);
+        word |= markOf (test, from + i, candidateOf (from + i, latest[i]));
 
     return word;
 }
 
-std::uint64_t markedPositions (const MarkTest& test, int from, int count, const std::int32_t* compared) noexcept
+std::uint64_t markedPositions (const MarkTest& test, int from, int count, const std::uint16_t* latest) noexcept
 {
 #if defined(__x86_64__)
     if (wide)
-        return markedPositionsWide (test, from, count, compared);
+        return markedPositionsWide (test, from, count, latest);
 #endif
-    return markedPositionsOneByOne (test, from, count, compared);
+    return markedPositionsOneByOne (test, from, count, latest);
 }
 
 #pragma GCC diagnostic pop

@@ -21,9 +21,11 @@ struct MarkTest
     int markSlack, markAgreement, shortest;
 };
 
-// The marks of the `count` (at most 64) positions from `from` on, whose candidates are at
-// `compared` (a position's own place where it has none), as the bits (p - start) % 64 of a word.
-std::uint64_t markedPositions (const MarkTest& test, int from, int count, const std::int32_t* compared) noexcept;
+// The marks of the `count` (at most 64) positions from `from` on, as the bits (p - start) % 64 of a
+// word. A position's latest candidate is given by its low 16 bits in `latest`: the latest position
+// before it with those bits, none when that is farther back than a match reaches or before the
+// buffer.
+std::uint64_t markedPositions (const MarkTest& test, int from, int count, const std::uint16_t* latest) noexcept;
 
 // The same, one position at a time whatever the processor: for tests.
-std::uint64_t markedPositionsOneByOne (const MarkTest& test, int from, int count, const std::int32_t* compared) noexcept;
+std::uint64_t markedPositionsOneByOne (const MarkTest& test, int from, int count, const std::uint16_t* latest) noexcept;

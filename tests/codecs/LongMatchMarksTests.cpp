@@ -1,6 +1,7 @@
 // The long-match encoder's marks of the positions worth a search are the same whether they are
 // tested 16 at a time (where the processor can) or one at a time, for candidates near and far,
-// none, ones that agree over every length, and the band's last positions.
+// none, out of reach, before the buffer, ones that agree over every length, and the band's last
+// positions.
 
 #include "codecs/LongMatchMarks.h"
 
@@ -32,7 +33,7 @@ TEST (LongMatchMarks, SixteenAtATimeMarkTheSamePositionsAsOneAtATime)
     for (int round = 0; round < 200; ++round)
     {
         // Bytes of few values, with copies, so that candidates agree over every length from 0 to 16.
-        const int start = 40000, end = start + 3000 + (int) random.next (1000);
+        const int start = round % 2 == 0 ? 0 : 40000, end = start + 3000 + (int) random.next (1000);
         std::vector<std::uint8_t> bytes ((std::size_t) end + 32);
         for (auto& b : bytes)
             b = (std::uint8_t) random.next (1 + round % 4);
@@ -62,18 +63,20 @@ TEST (LongMatchMarks, SixteenAtATimeMarkTheSamePositionsAsOneAtATime)
         for (int from = start + 64 * (int) random.next (8); from < end; from += 64)
         {
             const int count = std::min (64, end - from);
-            std::vector<std::int32_t> compared ((std::size_t) count);
+            std::vector<std::uint16_t> latest ((std::size_t) count);
 
             for (int i = 0; i < count; ++i)
             {
                 const int p = from + i;
-                const auto kind = random.next (4);
-                compared[(std::size_t) i] = kind == 0 ? p                                               // none
-                                          : kind == 1 ? p - 1 - (int) random.next (16)                  // near
-                                                      : p - 1 - (int) random.next ((std::uint32_t) 32768); // up to the farthest
+                const auto kind = random.next (5);
+                const int back = kind == 0 ? 0                                             // none
+                               : kind == 1 ? 1 + (int) random.next (16)                    // near
+                               : kind == 2 ? 32769 + (int) random.next (32767)             // beyond a match's reach
+                                           : 1 + (int) random.next ((std::uint32_t) 32768); // up to the farthest, or before the buffer
+                latest[(std::size_t) i] = (std::uint16_t) (p - back);
             }
 
-            EXPECT_EQ (markedPositions (test, from, count, compared.data()), markedPositionsOneByOne (test, from, count, compared.data()))
+            EXPECT_EQ (markedPositions (test, from, count, latest.data()), markedPositionsOneByOne (test, from, count, latest.data()))
                 << "round " << round << " from " << from;
         }
     }
