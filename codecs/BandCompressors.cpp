@@ -8,7 +8,7 @@
 
 std::size_t compressBand (const BandCompressor& compressor, const std::uint8_t* data, std::size_t size,
                           const std::uint8_t* history, std::size_t historySize, bool lastBand,
-                          std::uint8_t* out, std::size_t capacity)
+                          std::uint8_t* out, std::size_t capacity, const std::uint64_t* byteCounts)
 {
     switch (compressor.library)
     {
@@ -30,6 +30,7 @@ std::size_t compressBand (const BandCompressor& compressor, const std::uint8_t* 
         case BandCompressor::longMatch:
         {
             LongMatchSettings settings;
+            settings.bandByteCounts = byteCounts;
             settings.searchDepth = compressor.level;
             if (compressor.strategy > 0)
                 settings.shortestMatch = compressor.strategy;

@@ -32,6 +32,9 @@ struct BandCompressor
 // when memory runs out, a compressor's own allocation included.
 //
 // Each thread keeps its compressors and their buffers for its next band.
+//
+// `byteCounts`, when given, are how often each byte value occurs in the data (the long-match
+// encoder uses them rather than count again).
 std::size_t compressBand (const BandCompressor& compressor, const std::uint8_t* data, std::size_t size,
                           const std::uint8_t* history, std::size_t historySize, bool lastBand,
-                          std::uint8_t* out, std::size_t capacity);
+                          std::uint8_t* out, std::size_t capacity, const std::uint64_t* byteCounts = nullptr);

@@ -154,7 +154,8 @@ std::size_t deflateBand (const std::uint8_t* data, std::size_t size, const std::
     // Keeps a candidate's output when it is smaller than the best so far.
     const auto tryDeeper = [&] (const BandCompressor& deeper) {
         auto& candidate = candidateBuffer (capacity);
-        const auto deeperBytes = compressBand (deeper, data, size, history, historySize, lastBand, candidate.data(), capacity);
+        const auto deeperBytes = compressBand (deeper, data, size, history, historySize, lastBand, candidate.data(), capacity,
+                                              literals.byteCounts());
 
         if (deeperBytes > 0 && (bestBytes == 0 || deeperBytes < bestBytes))
         {

@@ -30,13 +30,16 @@ LiteralsOnlyBlock::LiteralsOnlyBlock (const std::uint8_t* data, std::size_t size
     for (; i < size; ++i)
         ++tables[data[i]];
 
-    std::vector<std::uint64_t> counts (literalCodes, 0);
+    std::vector<std::uint64_t> symbolCounts (literalCodes, 0);
     for (int value = 0; value < 256; ++value)
-        counts[(std::size_t) value] = tables[(std::size_t) value] + tables[(std::size_t) value + 256]
-                                      + tables[(std::size_t) value + 512] + tables[(std::size_t) value + 768];
-    counts[endOfBlock] = 1;
+    {
+        counts[value] = tables[(std::size_t) value] + tables[(std::size_t) value + 256]
+                        + tables[(std::size_t) value + 512] + tables[(std::size_t) value + 768];
+        symbolCounts[(std::size_t) value] = counts[value];
+    }
+    symbolCounts[endOfBlock] = 1;
 
-    const auto lengths = huffmanCodeLengths (counts, longestLiteralCode);
+    const auto lengths = huffmanCodeLengths (symbolCounts, longestLiteralCode);
     const auto codes = canonicalCodes (lengths);
     std::copy (lengths.begin(), lengths.end(), literalLengths);
     std::copy (codes.begin(), codes.end(), literalCodeBits);
@@ -47,7 +50,7 @@ LiteralsOnlyBlock::LiteralsOnlyBlock (const std::uint8_t* data, std::size_t size
     // The block's size in bits: its 3-bit header, the code lengths, the data and the end of the block.
     bodyBits = 3 + header->bits();
     for (int value = 0; value < literalCodes; ++value)
-        bodyBits += counts[(std::size_t) value] * literalLengths[value];
+        bodyBits += symbolCounts[(std::size_t) value] * literalLengths[value];
 }
 
 std::size_t LiteralsOnlyBlock::bytes (bool endsStream) const noexcept

@@ -28,9 +28,13 @@ public:
     // data as the constructor's into `out`, which has room for bytes (endsStream). Returns that size.
     std::size_t write (const std::uint8_t* data, std::size_t size, bool endsStream, std::uint8_t* out) const;
 
+    // How often each byte value occurs in the data.
+    const std::uint64_t* byteCounts() const noexcept { return counts; }
+
 private:
     static constexpr int literalCodes = 257; // the 256 byte values and the end of the block
 
+    std::uint64_t counts[256] {};
     std::uint8_t literalLengths[literalCodes] {};
     std::uint16_t literalCodeBits[literalCodes] {};
 

@@ -451,9 +451,17 @@ private:
     void countLiteralCosts()
     {
         std::array<std::uint64_t, 256> counts {};
-        ByteCounts byteCounts;
-        byteCounts.add (buffer + start, buffer + end);
-        byteCounts.sumInto (counts.data());
+
+        if (settings.bandByteCounts != nullptr)
+        {
+            std::copy (settings.bandByteCounts, settings.bandByteCounts + 256, counts.begin());
+        }
+        else
+        {
+            ByteCounts byteCounts;
+            byteCounts.add (buffer + start, buffer + end);
+            byteCounts.sumInto (counts.data());
+        }
 
         const double total = std::max (1, end - start);
         for (std::size_t value = 0; value < 256; ++value)
@@ -689,7 +697,8 @@ std::size_t longMatchBand (const LongMatchSettings& settings, const std::uint8_t
 
     for (std::size_t i = 0; i < searches; ++i)
     {
-        const auto trial = withSearch (i);
+        auto trial = withSearch (i);
+        trial.bandByteCounts = nullptr; // a trial's literals are costed by its sample's counts
         Encoder encoder (trial, state, data, sampleBytes, history, historySize);
         const auto bytes = encoder.encode (false, trialOutput.data(), trialOutput.size());
         const auto margin = (std::size_t) settings.searchesTried[i].marginPerMille;

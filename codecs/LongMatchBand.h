@@ -34,6 +34,7 @@ struct LongMatchSettings
     int markSlackBits = 8;      // a position is searched when its latest candidate comes this near to saving bits
     int markAgreement = 15;     // 4 to 15: a position whose latest candidate agrees this far is searched even when that saves nothing
     int shortestMatch = 0;      // 4 to 8: the bytes hashed, so the shortest match that is found; 0 to choose a search below
+    const std::uint64_t* bandByteCounts = nullptr; // how often each byte value occurs in the band, when the caller has counted them
 
     // The searches a band chooses from, fastest first: each encodes a sample of the band (this
     // share of it, at least 16 KB), and a later one is taken when its sample is smaller than that
