@@ -1,6 +1,7 @@
 #include "PngEncoder.h"
 
 #include "BandDeflater.h"
+#include "PngChunkEmitter.h"
 #include "PngRows.h"
 #include "StreamChecksums.h"
 #include "pictures/RowBands.h"
@@ -138,38 +139,6 @@ std::vector<Band> bandsOf (int height, std::size_t rowBytes, std::size_t bandByt
     return bands;
 }
 
-// Moves the bands' parts of the stream together, in order, from their slots to `end` and on, in
-// IDAT chunks that each hold as many whole bands as fit in `largestChunk` bytes: bands that
-// compress to little (flat colour) share a chunk rather than each paying for one. A chunk's CRC is
-// joined from its bands'. Returns the end of the last chunk.
-std::size_t joinBandsIntoChunks (const std::vector<Band>& bands, std::uint8_t* out, std::size_t end, std::size_t largestChunk)
-{
-    static const auto idatCrc = (std::uint32_t) crc32_z (0L, reinterpret_cast<const Bytef*> ("IDAT"), 4);
-
-    for (std::size_t i = 0; i < bands.size();)
-    {
-        auto* chunk = out + end;
-        std::size_t dataBytes = 0;
-        auto crc = idatCrc;
-
-        // Each band moves down (never up), so one still to be moved is never overwritten.
-        do
-        {
-            const auto& band = bands[i++];
-            std::memmove (chunk + 8 + dataBytes, out + band.slot + 8, band.dataBytes);
-            crc = (std::uint32_t) crc32_combine (crc, band.crc, (z_off_t) band.dataBytes);
-            dataBytes += band.dataBytes;
-        } while (i < bands.size() && dataBytes + bands[i].dataBytes <= largestChunk);
-
-        putBigEndian (chunk, (std::uint32_t) dataBytes);
-        std::memcpy (chunk + 4, "IDAT", 4);
-        putBigEndian (chunk + 8 + dataBytes, crc);
-        end += 12 + dataBytes;
-    }
-
-    return end;
-}
-
 // Runs `work (i)` for every band index, side by side on OpenCV's workers when the picture is large.
 template <typename Work>
 void forEachBand (std::size_t count, bool inParallel, Work&& work)
@@ -187,7 +156,29 @@ void forEachBand (std::size_t count, bool inParallel, Work&& work)
     }, (double) count);
 }
 
-EncodedPng encode (const juce::Image& picture, std::size_t bandBytes)
+// Hands each piece over by moving it down to the end of what the buffer holds so far: the file is
+// put together in the buffer its bands were compressed into. Each band's slot lies at or beyond the
+// place its bytes move to, and before the slot of the next band, so nothing still to be handed over
+// is overwritten.
+class InPlaceSink final : public PngFileSink
+{
+public:
+    explicit InPlaceSink (std::uint8_t* file) : out (file) {}
+
+    bool append (const std::uint8_t* data, std::size_t size) override
+    {
+        std::memmove (out + written, data, size);
+        written += size;
+        return true;
+    }
+
+    std::uint8_t* const out;
+    std::size_t written = 0;
+};
+
+// Encodes the picture into `file` (a buffer allocated here, the bands' slots in it) and hands the
+// file to `sink` in order as the bands are done; with no sink, it is put together in the buffer.
+PngWriteOutcome encode (const juce::Image& picture, std::size_t bandBytes, PngFileSink* sink, EncodedPng& file)
 {
     const bool alpha = picture.hasAlphaChannel();
     const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
@@ -201,9 +192,10 @@ EncodedPng encode (const juce::Image& picture, std::size_t bandBytes)
     const auto& lastBand = bands.back();
 
     // Room for every band's chunk at its slot, and for the IEND chunk.
-    EncodedPng png;
-    png.buffer = HugePageBuffer (lastBand.slot + 8 + sizeof (zlibHeader) + deflatedBandBound (lastBand.filteredBytes) + 8 + 12);
-    auto* out = png.buffer.data();
+    file.buffer = HugePageBuffer (lastBand.slot + 8 + sizeof (zlibHeader) + deflatedBandBound (lastBand.filteredBytes) + 8 + 12);
+    auto* out = file.buffer.data();
+    InPlaceSink inPlace (out);
+    auto& destination = sink != nullptr ? *sink : static_cast<PngFileSink&> (inPlace);
 
     std::memcpy (out, pngSignature, sizeof (pngSignature));
     auto* header = out + sizeof (pngSignature) + 8;
@@ -214,42 +206,61 @@ EncodedPng encode (const juce::Image& picture, std::size_t bandBytes)
     header[10] = header[11] = header[12] = 0; // deflate, adaptive filtering, not interlaced
     closeChunk (out + sizeof (pngSignature), "IHDR", 13);
 
+    if (! destination.append (out, headerBytes))
+        return PngWriteOutcome::sinkRefused;
+
+    // A chunk holds as many whole bands as fit in the room of one band of the largest size.
+    PngChunkEmitter emitter (destination, bands.size(), deflatedBandBound (bands.front().filteredBytes) + sizeof (zlibHeader) + 4);
     std::atomic<bool> failed { false }, outOfMemory { false };
 
     forEachBand (bands.size(), inParallel, [&] (std::size_t i) {
+        auto& band = bands[i];
+
+        // Once a band has failed, or the sink has refused, the others are not worth the time.
+        if (failed || outOfMemory || emitter.sinkRefused())
+            return;
+
         try
         {
-            if (! encodeBand (rows, bands[i], i == 0, i + 1 == bands.size(), out))
+            if (! encodeBand (rows, band, i == 0, i + 1 == bands.size(), out))
                 failed = true;
         }
         catch (const std::bad_alloc&) // a thread's rows could not grow, or a compressor its state
         {
             outOfMemory = true;
         }
+
+        if (failed || outOfMemory)
+            emitter.stop();
+        else
+            emitter.bandDone (i, { out + band.slot + 8, band.dataBytes, band.filteredBytes, band.adler, band.crc });
     });
 
-    if (failed || outOfMemory)
+    if (outOfMemory)
+        return PngWriteOutcome::outOfMemory;
+
+    if (emitter.sinkRefused())
+        return PngWriteOutcome::sinkRefused;
+
+    if (failed || ! emitter.finished())
+        return PngWriteOutcome::failed;
+
+    file.size = sink == nullptr ? inPlace.written : 0;
+    return PngWriteOutcome::written;
+}
+
+// Encodes a valid picture; a single-channel picture (an alpha mask) is stored as white with that alpha.
+PngWriteOutcome encodeValid (const juce::Image& picture, std::size_t bandBytes, PngFileSink* sink, EncodedPng& file)
+{
+    try
     {
-        EncodedPng none;
-        none.outOfMemory = outOfMemory;
-        return none;
+        const auto source = picture.isSingleChannel() ? picture.convertedToFormat (juce::Image::ARGB) : picture;
+        return encode (source, std::max<std::size_t> (bandBytes, 1), sink, file);
     }
-
-    // The stream's checksum, joined from the bands', ends the last band.
-    auto adler = bands.front().adler;
-
-    for (std::size_t i = 1; i < bands.size(); ++i)
-        adler = (std::uint32_t) adler32_combine (adler, bands[i].adler, (z_off_t) bands[i].filteredBytes);
-
-    auto& last = bands.back();
-    auto* checksum = out + last.slot + 8 + last.dataBytes;
-    putBigEndian (checksum, adler);
-    last.crc = (std::uint32_t) crc32_combine (last.crc, crc32_z (0L, checksum, 4), 4);
-    last.dataBytes += 4;
-
-    const auto end = joinBandsIntoChunks (bands, out, headerBytes, deflatedBandBound (bands.front().filteredBytes) + sizeof (zlibHeader) + 4);
-    png.size = closeChunk (out + end, "IEND", 0) - out;
-    return png;
+    catch (const std::bad_alloc&)
+    {
+        return PngWriteOutcome::outOfMemory;
+    }
 }
 } // namespace
 
@@ -258,16 +269,22 @@ EncodedPng encodePngInBands (const juce::Image& picture, std::size_t bandBytes)
     if (! picture.isValid())
         return {};
 
-    try
-    {
-        // A single-channel picture (an alpha mask) is stored as white with that alpha.
-        const auto source = picture.isSingleChannel() ? picture.convertedToFormat (juce::Image::ARGB) : picture;
-        return encode (source, std::max<std::size_t> (bandBytes, 1));
-    }
-    catch (const std::bad_alloc&)
-    {
-        EncodedPng none;
-        none.outOfMemory = true;
-        return none;
-    }
+    EncodedPng file;
+    const auto outcome = encodeValid (picture, bandBytes, nullptr, file);
+
+    if (outcome == PngWriteOutcome::written)
+        return file;
+
+    EncodedPng none;
+    none.outOfMemory = outcome == PngWriteOutcome::outOfMemory;
+    return none;
+}
+
+PngWriteOutcome writePngInBands (const juce::Image& picture, PngFileSink& sink, std::size_t bandBytes)
+{
+    if (! picture.isValid())
+        return PngWriteOutcome::failed;
+
+    EncodedPng bandsBuffer;
+    return encodeValid (picture, bandBytes, &sink, bandsBuffer);
 }

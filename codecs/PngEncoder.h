@@ -15,6 +15,7 @@
 // Each worker thread keeps its row buffers and compressors (a few MB) for the next file.
 
 #include "HugePageBuffer.h"
+#include "PngFileSink.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -42,3 +43,16 @@ struct EncodedPng
 // Encodes `picture` as a complete PNG file. The file is empty for a null picture or when memory
 // runs out (then outOfMemory is set). `bandBytes` is for tests that need many bands in a small picture.
 EncodedPng encodePngInBands (const juce::Image& picture, std::size_t bandBytes = pngBandBytes);
+
+enum class PngWriteOutcome
+{
+    written,     // the whole file went to the sink
+    failed,      // a null picture, or a compressor failed
+    outOfMemory, // memory ran out (the file's buffer, a thread's rows, a compressor's state)
+    sinkRefused  // the sink could not take the bytes (the reason is the sink's)
+};
+
+// Encodes `picture` as encodePngInBands does, the same bytes, and hands them to `sink` in order as
+// each band and all the bands before it are compressed, so that writing the file overlaps making
+// it. Unless the outcome is `written`, the sink has had only the start of the file.
+PngWriteOutcome writePngInBands (const juce::Image& picture, PngFileSink& sink, std::size_t bandBytes = pngBandBytes);

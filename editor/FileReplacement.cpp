@@ -142,8 +142,9 @@ public:
         return ::fchmod (descriptor, old.st_mode & 07777) == 0 ? 0 : errno;
     }
 
-    // Writes all the bytes and flushes them to the disk; 0 or the error.
-    int writeAndFlush (const void* data, size_t size)
+    // Appends the bytes; 0 or the error. Every few MB the disk is asked to start writing what the
+    // file holds so far, so that little is left to wait for when the file is flushed.
+    int append (const void* data, size_t size)
     {
         const auto* bytes = static_cast<const char*> (data);
 
@@ -161,8 +162,21 @@ public:
 
             bytes += written;
             size -= (size_t) written;
+            appended += (off_t) written;
         }
 
+        if (appended - startedWriting >= writeBehindBytes)
+        {
+            (void) ::sync_file_range (descriptor, startedWriting, appended - startedWriting, SYNC_FILE_RANGE_WRITE);
+            startedWriting = appended;
+        }
+
+        return 0;
+    }
+
+    // Flushes the file to the disk and closes it; 0 or the error.
+    int flush()
+    {
         if (::fsync (descriptor) != 0)
             return errno;
 
@@ -190,8 +204,12 @@ private:
         return result == 0 ? 0 : errno;
     }
 
+    // How much is written before the disk is asked to start on it.
+    static constexpr off_t writeBehindBytes = 4 << 20;
+
     std::string path;
     int descriptor = -1;
+    off_t appended = 0, startedWriting = 0;
 };
 
 // Flushes a folder's entries (such as a rename just done in it) to the disk. Not every file system
@@ -208,7 +226,7 @@ void flushFolder (const std::string& folder)
 }
 } // namespace
 
-juce::Result replaceFileContents (const juce::File& target, const void* data, std::size_t size)
+juce::Result replaceFileContentsWith (const juce::File& target, const std::function<juce::Result (const AppendToFile&)>& produce)
 {
     auto path = target.getFullPathName().toStdString();
 
@@ -231,7 +249,24 @@ juce::Result replaceFileContents (const juce::File& target, const void* data, st
         if (const int error = temporary.takeOwnerAndPermissionsOf (old))
             return failureFrom (error);
 
-    if (const int error = temporary.writeAndFlush (data, size))
+    // The first error of an append is the reason the new content could not be written.
+    int appendError = 0;
+    const AppendToFile append = [&temporary, &appendError] (const void* data, std::size_t size) {
+        if (appendError == 0)
+            appendError = temporary.append (data, size);
+
+        return appendError == 0;
+    };
+
+    const auto produced = produce (append);
+
+    if (appendError != 0)
+        return failureFrom (appendError);
+
+    if (produced.failed())
+        return produced;
+
+    if (const int error = temporary.flush())
         return failureFrom (error);
 
     if (const int error = temporary.renameOver (path))
@@ -239,4 +274,12 @@ juce::Result replaceFileContents (const juce::File& target, const void* data, st
 
     flushFolder (folderOf (path));
     return juce::Result::ok();
+}
+
+juce::Result replaceFileContents (const juce::File& target, const void* data, std::size_t size)
+{
+    return replaceFileContentsWith (target, [data, size] (const AppendToFile& append) {
+        append (data, size); // a failure is the append's own
+        return juce::Result::ok();
+    });
 }

@@ -131,6 +131,18 @@ const juce::String& refusalMessage (DecodedPicture::Refusal refusal)
     return ImageFileTexts::invalidImageMessage;
 }
 
+// The PNG writer's bytes, appended to the new file as they come.
+class FileSink final : public PngFileSink
+{
+public:
+    explicit FileSink (const AppendToFile& appendToFile) : appendBytes (appendToFile) {}
+
+    bool append (const std::uint8_t* data, std::size_t size) override { return appendBytes (data, size); }
+
+private:
+    const AppendToFile& appendBytes;
+};
+
 bool askToReplace (const juce::File& target)
 {
     return juce::AlertWindow::showOkCancelBox (juce::AlertWindow::WarningIcon, ImageFileTexts::replaceFileTitle,
@@ -195,12 +207,20 @@ juce::Result writePictureSafely (const juce::Image& picture, const juce::File& t
 
     if (savesAsPng (target))
     {
-        const auto png = encodePngInBands (picture);
+        // The file is written as its bands are compressed.
+        return replaceFileContentsWith (target, [&] (const AppendToFile& append) {
+            FileSink sink (append);
 
-        if (png.size == 0)
-            return png.outOfMemory ? noMemory : notEncoded;
+            switch (writePngInBands (picture, sink))
+            {
+                case PngWriteOutcome::written: return juce::Result::ok();
+                case PngWriteOutcome::outOfMemory: return noMemory;
+                case PngWriteOutcome::sinkRefused: return juce::Result::ok(); // the append's error is the reason
+                case PngWriteOutcome::failed: break;
+            }
 
-        return replaceFileContents (target, png.data(), png.size);
+            return notEncoded;
+        });
     }
 
     const auto jpeg = encodeJpegAtDefaultQuality (picture);

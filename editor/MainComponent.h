@@ -5,6 +5,7 @@
 #include "LeftComponentsSidePanel.h"
 #include "RightComponentsSidePanel.h"
 #include "ZoomedImageComponent.h"
+#include "pictures/WorkerThreads.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MainComponent : public juce::Component
@@ -19,6 +20,15 @@ public:
     void showSingleView();   // main view shown, compare views hidden
     void showCompareViews(); // compare views shown, main view hidden
 
+private:
+    // Declared before the panels, which make the first pictures: every worker thread of the picture
+    // work is running before any of it is done (pictures/WorkerThreads.h).
+    struct WorkerThreadsStarted
+    {
+        WorkerThreadsStarted() { startEveryWorkerThread(); }
+    } workerThreadsStarted;
+
+public:
     LeftComponentsSidePanel leftPanel;
     RightComponentsSidePanel rightPanel;
     ZoomedImageComponent mainViewComponent;

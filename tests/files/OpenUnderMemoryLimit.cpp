@@ -109,6 +109,7 @@ TEST_F (OpenUnderMemoryLimit, RefusesForMemoryKeepingEverythingOrOpensWhole)
     if (outcome == OpenOutcome::opened)
     {
         std::printf ("outcome: opened\n");
+        std::fflush (stdout); // seen by the parent even if the process then dies
         EXPECT_TRUE (user.seen.empty());
         const juce::Rectangle<int> bounds (0, 0, 8000, 6000);
 
@@ -126,6 +127,7 @@ TEST_F (OpenUnderMemoryLimit, RefusesForMemoryKeepingEverythingOrOpensWhole)
     }
 
     std::printf ("outcome: refused\n");
+    std::fflush (stdout); // seen by the parent even if the process then dies
     ASSERT_EQ (outcome, OpenOutcome::invalid);
     ASSERT_EQ (user.seen.size(), 1u);
     EXPECT_EQ (user.seen[0].accessibleText, "Invalid Image. There is not enough memory to open this picture.");

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -24,26 +28,40 @@ juce::Image gradientPicture (int width, int height)
 
 struct ChildRun
 {
-    int exitCode;
-    juce::String output;
+    int exitCode;         // -1 when the process did not exit by itself
+    juce::String output;  // what it printed, and the signal that ended it if one did
 };
 
+// Runs the test program with its standard output and errors read through a pipe. Its wait status
+// is read with pclose, which, unlike juce::ChildProcess::getExitCode, tells a process ended by a
+// signal from one that returned 0.
 ChildRun openInChildProcess (const juce::File& picture, int headroomMegabytes)
 {
     setenv ("KELM_PICTURE_TO_OPEN", picture.getFullPathName().toRawUTF8(), 1);
     setenv ("KELM_HEADROOM_MB", juce::String (headroomMegabytes).toRawUTF8(), 1);
-
-    juce::ChildProcess child;
-    const bool started = child.start (juce::StringArray { KELM_OPEN_UNDER_MEMORY_LIMIT, "--gtest_brief=1" });
+    const auto command = "'" + std::string (KELM_OPEN_UNDER_MEMORY_LIMIT) + "' --gtest_brief=1 2>&1";
+    FILE* pipe = popen (command.c_str(), "r");
     unsetenv ("KELM_PICTURE_TO_OPEN");
     unsetenv ("KELM_HEADROOM_MB");
 
-    if (! started)
+    if (pipe == nullptr)
         return { -1, "could not start" };
 
-    const auto output = child.readAllProcessOutput();
-    child.waitForProcessToFinish (60000);
-    return { (int) child.getExitCode(), output };
+    std::string output;
+    char buffer[4096];
+
+    for (std::size_t n; (n = std::fread (buffer, 1, sizeof (buffer), pipe)) > 0;)
+        output.append (buffer, n);
+
+    const int status = pclose (pipe);
+
+    if (status != -1 && WIFEXITED (status))
+        return { WEXITSTATUS (status), output };
+
+    if (status != -1 && WIFSIGNALED (status))
+        output += "\nended by signal " + std::to_string (WTERMSIG (status));
+
+    return { -1, output };
 }
 } // namespace
 

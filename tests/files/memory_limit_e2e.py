@@ -136,6 +136,23 @@ def box_was_shown(gui, shot, title, what):
         gui.wait_for_no_window(title, timeout=10)
 
 
+def settled_shot(gui, shot, step, area):
+    """A screenshot taken once `area` has stopped changing (the window repaints what a closed box
+    covered, and a new picture's views and rows, a moment after the X server says so)."""
+    last = [shot(step)]
+
+    def still():
+        now = shot(step)
+        settled = now.changed_fraction(last[0], *area, tolerance=8) == 0.0
+        last[0] = now
+        return settled
+    try:
+        gui.wait_until(still, 10, "the window kept changing", interval=0.3)
+    except TimeoutError:
+        pass
+    return last[0]
+
+
 def refused_after_open(gui, proc, shot, view, folder):
     """With the picture open, too little memory for another copy of it: an effect choice and a Save."""
     wid = gui.wait_for_window(TITLE)
@@ -143,11 +160,11 @@ def refused_after_open(gui, proc, shot, view, folder):
     label = (w - BORDER - 172, TITLE_HEIGHT + 2, w - BORDER - 20, TITLE_HEIGHT + 28)
     row = (w - BORDER - SIDE_PANEL, TITLE_HEIGHT + 30 + ROW, w - BORDER - 20, TITLE_HEIGHT + 30 + 2 * ROW)
     limit_address_space(proc.pid, 60)
-    before = shot("limited")
+    before = settled_shot(gui, shot, "limited", view)
 
     gui.click(wid, row[0] + 60, row[1] + 160)
     box_was_shown(gui, shot, MEMORY_TITLE, "choosing an effect without memory")
-    after = shot("after-effect-refused")
+    after = settled_shot(gui, shot, "after-effect-refused", view)
     for what, area in (("the picture", view), ("the effect label", label), ("the chosen row", row)):
         changed = after.changed_fraction(before, *area, tolerance=8)
         check(changed < 0.01, "after the refused effect %s is as before (%.1f %% changed)" % (what, 100 * changed))
