@@ -19,10 +19,8 @@
 //    literals-only block (a Huffman code for its byte counts, no matches) is sized from the counts.
 //    Both are cheap: about 0.06 s for 24 megapixels on one thread, where igzip over every band
 //    takes 0.1-0.25 s and the framework 4-14 s. The slices give nearly the whole band's measure:
-//    of the fine-detail kinds' bands, only a few near a limit below change sides (most between
-//    libdeflate 4 and the long-match encoder, which give nearly the same size there), and the
-//    files' sizes change by less than 0.1 % but for text (drawn bands and bands of repeats trade
-//    places: 0.793 to 0.799).
+//    only a few bands near a limit below change sides, and the files' sizes change by less than
+//    0.1 % but for text (drawn bands and bands of repeats trade places: 0.793 to 0.799).
 // 2. Noise decides the rest. A band is dominated by noise when its literals take half of it or
 //    more and igzip's matches save less than 5 % of them (strong camera noise), or when its
 //    literals take a third of it or more and igzip's matches make it 10 % larger than they are
@@ -47,20 +45,17 @@
 //      0.95-1.18), and libdeflate finds them at about half zlib's time (text 0.78 in 0.6 s against
 //      zlib's 0.82 in 1.0 s). The nearest of the fine-detail bands, a dither's, have igzip at
 //      69-96 % of their literals;
-//    - a band with the detail of a photo, whose literals take a third of it or more and igzip
-//      shrinks to less than 87 % of them (most bands of the enlarged photos and of the
-//      screenshots), is compressed by libdeflate at level 4: per band 0.98-1.03 of zlib's
-//      filtered strategy, where the long-match encoder gives 1.00-1.03 in a fifth to a third more
-//      time (over the whole picture, the startup photo enlarged 1.00 against 1.00, the wide one
-//      1.01 against 1.01, a screenshot 0.99 against 1.01, the full-HD screenshot 0.96 against
-//      1.00); a cut-out's bands with that many literals have igzip at 93-105 % of them, and
-//      libdeflate 4 gives 1.04-1.08 there against the encoder's 0.95-1.01;
-//    - any other band of fine detail (photos enlarged from small ones, soft-edged cut-outs,
-//      plasma, dithers) is compressed by the writer's own long-match encoder (LongMatchBand.h),
-//      primed with the data before it: per 24 megapixels on one thread, a small photo enlarged
-//      0.95 of the framework's size in 1.3 s, a cut-out 0.95 in 1.4 s, a plasma 0.93 in 1.0 s, a
-//      dither 1.01 in 1.2 s, where zlib takes 2.9-5.3 s (1.00), libdeflate 6 1.3-1.6 s (1.00-1.02)
-//      and libdeflate 4 0.8-1.0 s (1.03-1.07);
+//    - every other band, of fine detail (enlarged photos, screenshots, soft-edged cut-outs,
+//      plasma, dithers), is compressed by the writer's own long-match encoder (LongMatchBand.h),
+//      primed with the data before it. Per 24 megapixels on one thread: the start-up photo
+//      enlarged 1.003 of the framework's size in 0.85 s, where libdeflate 4 gives 1.000 in 1.12 s
+//      and then needs its last block found (0.14 s more); the wide photo 1.009 in 0.85 s against
+//      1.017 in 0.76 s; a screenshot 1.007 in 0.68 s against 0.992 in 0.74 s; a small photo
+//      enlarged 0.95 in 0.63 s, a cut-out 0.95 in 1.0 s, a plasma 0.93 in 0.86 s, a dither 1.01
+//      in 0.63 s, where libdeflate 4 gives 1.03-1.07 in 0.5-1.0 s, libdeflate 6 1.00-1.02 in
+//      1.0-1.6 s and zlib 1.00 in 2.6-5.8 s. The full-HD screenshot's small bands: 1.00 of the
+//      framework's size in three quarters of libdeflate 4's time (0.96), which with the search
+//      for its last blocks made Save take 2.3-2.6 JPEG decodes;
 //    - a band that igzip shrinks 64-fold or more (nearly one colour) is also compressed by zlib's
 //      run-length strategy (matches one byte back only), whose blocks are smaller on such bands than
 //      the default level's (one colour: 0.93-0.98 against 1.01-1.04); it costs little there.
@@ -81,16 +76,11 @@ constexpr std::size_t repetitiveShare = 8, nearlyFlatShare = 64;
 // its literals, is drawn: short matches near by pay there.
 constexpr std::size_t drawnShare = 4, drawnPercent = 65;
 
-// A band of fine detail whose literals take at least 1 / photoShare of it, and which igzip shrinks to
-// less than photoPercent of its literals, has the detail of a photo.
-constexpr std::size_t photoShare = 3, photoPercent = 87;
-
 constexpr BandCompressor fast { BandCompressor::igzip, 1 };
 constexpr BandCompressor forRepeats { BandCompressor::zlib, 6, Z_DEFAULT_STRATEGY };
 constexpr BandCompressor forRuns { BandCompressor::zlib, 6, Z_RLE };
 constexpr BandCompressor forDrawing { BandCompressor::libdeflate, 6 };
 constexpr BandCompressor forFineDetail { BandCompressor::longMatch, 16, 0 };
-constexpr BandCompressor forPhotoDetail { BandCompressor::libdeflate, 4 };
 
 std::vector<std::uint8_t>& candidateBuffer (std::size_t size)
 {
@@ -166,10 +156,9 @@ std::size_t deflateBand (const std::uint8_t* data, std::size_t size, const std::
 
     const bool repetitive = fastBytes * repetitiveShare < size;
     const bool drawn = fastBytes * drawnShare < size && fastBytes * 100 < literalBytes * drawnPercent;
-    const bool photo = literalBytes * photoShare >= size && fastBytes * 100 < literalBytes * photoPercent;
 
     if (! noisy)
-        tryDeeper (repetitive ? forRepeats : drawn ? forDrawing : photo ? forPhotoDetail : forFineDetail);
+        tryDeeper (repetitive ? forRepeats : drawn ? forDrawing : forFineDetail);
 
     if (fastBytes * nearlyFlatShare < size)
         tryDeeper (forRuns);
