@@ -679,9 +679,11 @@ std::size_t longMatchBand (const LongMatchSettings& settings, const std::uint8_t
         return encoder.encode (lastBand, out, capacity);
     }
 
-    // The search that suits the band, by a sample of its first bytes.
+    // The search that suits the band, by a sample of its first bytes. The samples of the bands of a
+    // small picture (256 KB) are 8 KB: samples of 16 KB cost about a twentieth more of such a
+    // picture's time, for files within 0.01 % of the same size.
     thread_local std::vector<std::uint8_t> trialOutput;
-    const auto sampleBytes = std::min (size, std::max<std::size_t> (size / (std::size_t) settings.sampleShare, 16384));
+    const auto sampleBytes = std::min (size, std::max<std::size_t> (size / (std::size_t) settings.sampleShare, 8192));
     trialOutput.resize (deflatedBandBound (sampleBytes));
     constexpr std::size_t searches = std::size (LongMatchSettings {}.searchesTried);
     std::size_t chosenSearch = 0, chosenBytes = 0;

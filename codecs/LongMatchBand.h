@@ -37,7 +37,7 @@ struct LongMatchSettings
     const std::uint64_t* bandByteCounts = nullptr; // how often each byte value occurs in the band, when the caller has counted them
 
     // The searches a band chooses from, fastest first: each encodes a sample of the band (this
-    // share of it, at least 16 KB), and a later one is taken when its sample is smaller than that
+    // share of it, at least 8 KB), and a later one is taken when its sample is smaller than that
     // of the one taken so far by at least its margin (in thousandths).
     struct Search
     {
