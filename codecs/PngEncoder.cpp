@@ -140,6 +140,10 @@ std::vector<Band> bandsOf (int height, std::size_t rowBytes, std::size_t bandByt
 }
 
 // Runs `work (i)` for every band index, side by side on OpenCV's workers when the picture is large.
+// The workers take the bands in order from one counter, so bands finish nearly in order and their
+// chunks can go to the file while later bands are still being compressed (the pool's own split of
+// a range would give each worker a run of bands of its own, and the file would wait on the first
+// run). Which worker compresses a band never changes its bytes.
 template <typename Work>
 void forEachBand (std::size_t count, bool inParallel, Work&& work)
 {
@@ -150,10 +154,14 @@ void forEachBand (std::size_t count, bool inParallel, Work&& work)
         return;
     }
 
-    cv::parallel_for_ (cv::Range (0, (int) count), [&work] (const cv::Range& range) {
-        for (int i = range.start; i < range.end; ++i)
-            work ((std::size_t) i);
-    }, (double) count);
+    std::atomic<std::size_t> next { 0 };
+    const int workers = (int) std::min<std::size_t> (count, (std::size_t) std::max (1, cv::getNumThreads()));
+
+    cv::parallel_for_ (cv::Range (0, workers), [&work, &next, count] (const cv::Range& range) {
+        for (int worker = range.start; worker < range.end; ++worker)
+            for (std::size_t i = next++; i < count; i = next++)
+                work (i);
+    }, (double) workers);
 }
 
 // Hands each piece over by moving it down to the end of what the buffer holds so far: the file is
