@@ -2,9 +2,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +97,87 @@ std::string temporaryPathBeside (const std::string& path)
     return folder + "/." + name + suffix;
 }
 
+// Flushes what a file holds so far to the disk on a thread of its own while more is written to it.
+// A flush takes about as long as the data written since the one before needs to reach the disk
+// (15-20 ms for 25 MB here), so when a large file is written in pieces, most of that time passes
+// while its later pieces are still being made, and the last flush before the rename has little
+// left. Where no thread can be started, the last flush does it all, as it would anyway.
+class FlushBehind
+{
+public:
+    explicit FlushBehind (int fileDescriptor) : descriptor (fileDescriptor)
+    {
+        try
+        {
+            thread = std::thread ([this] { run(); });
+        }
+        catch (...) // no thread to be had (memory, or the process's limit)
+        {
+        }
+    }
+
+    ~FlushBehind() { stop(); }
+
+    FlushBehind (const FlushBehind&) = delete;
+    FlushBehind& operator= (const FlushBehind&) = delete;
+
+    // Asks for what the file holds now to be flushed, once the flush under way (if any) is done.
+    void ask()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            asked = true;
+        }
+
+        wake.notify_one();
+    }
+
+    // Waits for the flush under way and ends the thread. Returns 0, or the error of a flush.
+    int stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+        }
+
+        wake.notify_one();
+
+        if (thread.joinable())
+            thread.join();
+
+        return error;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+
+        for (;;)
+        {
+            wake.wait (lock, [this] { return asked || stopping; });
+
+            if (stopping)
+                return;
+
+            asked = false;
+            lock.unlock();
+            const int result = ::fdatasync (descriptor) == 0 ? 0 : errno;
+            lock.lock();
+
+            if (error == 0)
+                error = result;
+        }
+    }
+
+    const int descriptor;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool asked = false, stopping = false;
+    int error = 0; // the first flush's error, under the mutex
+    std::thread thread;
+};
+
 // The temporary file from creation to rename: closed, and removed unless it has been renamed over
 // the target, when it goes out of scope.
 class TemporaryReplacement
@@ -121,6 +206,7 @@ public:
             if (descriptor >= 0)
             {
                 path = candidate;
+                flushBehind = std::make_unique<FlushBehind> (descriptor);
                 return 0;
             }
 
@@ -142,8 +228,8 @@ public:
         return ::fchmod (descriptor, old.st_mode & 07777) == 0 ? 0 : errno;
     }
 
-    // Appends the bytes; 0 or the error. Every few MB the disk is asked to start writing what the
-    // file holds so far, so that little is left to wait for when the file is flushed.
+    // Appends the bytes; 0 or the error. Every few MB what the file holds so far is flushed behind
+    // the writing, so that little is left to wait for when the file is flushed.
     int append (const void* data, size_t size)
     {
         const auto* bytes = static_cast<const char*> (data);
@@ -165,10 +251,10 @@ public:
             appended += (off_t) written;
         }
 
-        if (appended - startedWriting >= writeBehindBytes)
+        if (appended - flushAskedAt >= flushBehindBytes)
         {
-            (void) ::sync_file_range (descriptor, startedWriting, appended - startedWriting, SYNC_FILE_RANGE_WRITE);
-            startedWriting = appended;
+            flushBehind->ask();
+            flushAskedAt = appended;
         }
 
         return 0;
@@ -177,6 +263,9 @@ public:
     // Flushes the file to the disk and closes it; 0 or the error.
     int flush()
     {
+        if (const int error = flushBehind->stop())
+            return error;
+
         if (::fsync (descriptor) != 0)
             return errno;
 
@@ -199,17 +288,20 @@ private:
         if (descriptor < 0)
             return 0;
 
+        flushBehind.reset(); // its thread uses the descriptor
+
         const int result = ::close (descriptor);
         descriptor = -1;
         return result == 0 ? 0 : errno;
     }
 
-    // How much is written before the disk is asked to start on it.
-    static constexpr off_t writeBehindBytes = 4 << 20;
+    // How much is written between two flushes behind the writing.
+    static constexpr off_t flushBehindBytes = 4 << 20;
 
     std::string path;
     int descriptor = -1;
-    off_t appended = 0, startedWriting = 0;
+    std::unique_ptr<FlushBehind> flushBehind; // made with the file
+    off_t appended = 0, flushAskedAt = 0;
 };
 
 // Flushes a folder's entries (such as a rename just done in it) to the disk. Not every file system

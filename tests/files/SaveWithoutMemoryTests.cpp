@@ -1,7 +1,9 @@
 // Save with too little memory to encode the picture: the user is told in words, the old file stays
 // as it was, and the editor goes on. A program of its own: blocks of a megabyte or more always come
 // from fresh mappings (set before anything else runs), never from heap memory that earlier tests
-// freed, so the address-space limit alone decides whether the writers get their memory.
+// freed, and every thread allocates from the one heap, never from the heap set aside for a thread
+// that a save started earlier, so the address-space limit alone decides whether the writers get
+// their memory.
 
 #include "MemoryShortageFixture.h"
 
@@ -10,6 +12,7 @@
 namespace
 {
 const int largeBlocksAlwaysMapped = mallopt (M_MMAP_THRESHOLD, 1 << 20);
+const int oneHeapForAllThreads = mallopt (M_ARENA_MAX, 1);
 } // namespace
 
 TEST_F (ControlsWithoutMemory, ASaveWithoutMemorySaysSoAndLeavesTheOldFileAsItWas)

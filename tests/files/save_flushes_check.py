@@ -2,8 +2,9 @@
 """Runs Save tests of files_tests under strace and checks, from the system calls the real save code
 makes, that every save flushes the new file to the disk before renaming it over the target, and
 flushes the folder after the rename (so that after a crash the target holds the whole old picture
-or the whole new one). A power loss itself cannot be simulated; the order of the calls is what the
-file system's guarantees rest on."""
+or the whole new one), and that a large file is flushed behind its writing rather than all at the
+end. A power loss itself cannot be simulated; the order of the calls is what the file system's
+guarantees rest on."""
 
 import argparse
 import os
@@ -14,14 +15,29 @@ import tempfile
 
 CALL = re.compile(r'^(\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+)')
 FD_PATH = re.compile(r'^(\d+)<(.*)>$')
+UNFINISHED = re.compile(r'^(\d+)\s+(\w+)\((.*) <unfinished \.\.\.>$')
+RESUMED = re.compile(r'^(\d+)\s+<\.\.\. (\w+) resumed>(.*)\)\s+=\s+(-?\d+)')
 RENAME = re.compile(r'^(?:AT_FDCWD(?:<[^>]*>)?, )?"([^"]*)", (?:AT_FDCWD(?:<[^>]*>)?, )?"([^"]*)"')
 
 
 def calls_of(log_path):
-    """The completed calls in the order they returned: (name, arguments, result)."""
+    """The completed calls in the order they returned: (name, arguments, result). A call that another
+    thread's calls interrupted in the log ("<unfinished ...>", then "<... name resumed>") is put
+    together again where it returned."""
     calls = []
+    unfinished = {}
     with open(log_path, encoding="utf-8", errors="replace") as log:
         for line in log:
+            match = UNFINISHED.match(line)
+            if match:
+                unfinished[match.group(1)] = (match.group(2), match.group(3))
+                continue
+            match = RESUMED.match(line)
+            if match and match.group(1) in unfinished:
+                name, start = unfinished.pop(match.group(1))
+                if name == match.group(2):
+                    calls.append((name, start + match.group(3), int(match.group(4))))
+                continue
             match = CALL.match(line)
             if match:
                 calls.append((match.group(2), match.group(3), int(match.group(4))))
@@ -32,6 +48,14 @@ def descriptor_path(arguments):
     """The path strace -y shows for the first argument, a file descriptor."""
     match = FD_PATH.match(arguments.split(",")[0].strip())
     return os.path.normpath(match.group(2)) if match else None
+
+
+# A file at least this large is flushed while it is still being written, a few MB at a time.
+FLUSHED_BEHIND_FROM = 8 << 20
+
+
+def written_bytes(calls, path):
+    return sum(r for n, a, r in calls if n == "write" and r > 0 and descriptor_path(a) == path)
 
 
 def main():
@@ -76,6 +100,9 @@ def main():
             failures.append("%s was renamed over %s without being flushed first" % (source, target))
         elif written and written[-1] > flushed[-1]:
             failures.append("%s was written to after its last flush" % source)
+        elif written and written_bytes(before, source) >= FLUSHED_BEHIND_FROM and flushed[0] > written[-1]:
+            failures.append("%s (%d bytes) was first flushed once it was all written, not behind the writing"
+                            % (source, written_bytes(before, source)))
 
         folder = os.path.dirname(target)
         folder_flushed = any(n in ("fsync", "fdatasync") and r == 0 and descriptor_path(a) == folder
