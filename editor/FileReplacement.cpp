@@ -304,6 +304,39 @@ private:
     off_t appended = 0, flushAskedAt = 0;
 };
 
+// The file a save replaces, held open from before the rename: when it goes out of scope it is let
+// go on a thread of its own, so that giving its blocks back to the file system does not hold up
+// the save (or at once, where no thread can be started).
+class ReplacedFile
+{
+public:
+    explicit ReplacedFile (const std::string& path)
+        : descriptor (path.empty() ? -1 : ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK))
+    {
+    }
+
+    ~ReplacedFile()
+    {
+        if (descriptor < 0)
+            return;
+
+        try
+        {
+            std::thread ([d = descriptor] { ::close (d); }).detach();
+        }
+        catch (...)
+        {
+            ::close (descriptor);
+        }
+    }
+
+    ReplacedFile (const ReplacedFile&) = delete;
+    ReplacedFile& operator= (const ReplacedFile&) = delete;
+
+private:
+    const int descriptor;
+};
+
 // Flushes a folder's entries (such as a rename just done in it) to the disk. Not every file system
 // can flush a folder, and the new file is in place whatever this returns, so the result is not used.
 void flushFolder (const std::string& folder)
@@ -360,6 +393,11 @@ juce::Result replaceFileContentsWith (const juce::File& target, const std::funct
 
     if (const int error = temporary.flush())
         return failureFrom (error);
+
+    // The old file's blocks go back to the file system when its last reference goes, which takes
+    // several ms for a camera-sized picture: a regular file is held open across the rename and let
+    // go after.
+    const ReplacedFile replaced (replacing && S_ISREG (old.st_mode) ? path : std::string());
 
     if (const int error = temporary.renameOver (path))
         return failureFrom (error);
