@@ -54,8 +54,8 @@
 //      enlarged 0.95 in 0.63 s, a cut-out 0.95 in 1.0 s, a plasma 0.93 in 0.86 s, a dither 1.01
 //      in 0.63 s, where libdeflate 4 gives 1.03-1.07 in 0.5-1.0 s, libdeflate 6 1.00-1.02 in
 //      1.0-1.6 s and zlib 1.00 in 2.6-5.8 s. The full-HD screenshot's small bands: 1.00 of the
-//      framework's size in three quarters of libdeflate 4's time (0.96), which with the search
-//      for its last blocks made Save take 2.3-2.6 JPEG decodes;
+//      framework's size in two thirds of libdeflate 4's time (0.96) and the search for its last
+//      blocks;
 //    - a band that igzip shrinks 64-fold or more (nearly one colour) is also compressed by zlib's
 //      run-length strategy (matches one byte back only), whose blocks are smaller on such bands than
 //      the default level's (one colour: 0.93-0.98 against 1.01-1.04); it costs little there.
