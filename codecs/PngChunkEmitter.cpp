@@ -1,19 +1,13 @@
 #include "PngChunkEmitter.h"
 
+#include "PngBigEndian.h"
+
 #include <zlib.h>
 
 #include <cstring>
 
 namespace
 {
-void putBigEndian (std::uint8_t* out, std::uint32_t value)
-{
-    out[0] = (std::uint8_t) (value >> 24);
-    out[1] = (std::uint8_t) (value >> 16);
-    out[2] = (std::uint8_t) (value >> 8);
-    out[3] = (std::uint8_t) value;
-}
-
 const std::uint8_t iendChunk[] = { 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82 };
 } // namespace
 

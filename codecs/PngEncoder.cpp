@@ -1,6 +1,7 @@
 #include "PngEncoder.h"
 
 #include "BandDeflater.h"
+#include "PngBigEndian.h"
 #include "PngChunkEmitter.h"
 #include "PngRows.h"
 #include "StreamChecksums.h"
@@ -29,14 +30,6 @@ constexpr std::uint8_t zlibHeader[] = { 0x78, 0x01 };
 
 constexpr int pngColourTypeRgb = 2;
 constexpr int pngColourTypeRgba = 6;
-
-void putBigEndian (std::uint8_t* out, std::uint32_t value)
-{
-    out[0] = (std::uint8_t) (value >> 24);
-    out[1] = (std::uint8_t) (value >> 16);
-    out[2] = (std::uint8_t) (value >> 8);
-    out[3] = (std::uint8_t) value;
-}
 
 // Completes the chunk at `chunk` whose `dataBytes` bytes of data are in place after its length and
 // type: writes the length, the type and the CRC of type and data. Returns the bytes after it.
@@ -157,10 +150,10 @@ void forEachBand (std::size_t count, bool inParallel, Work&& work)
     std::atomic<std::size_t> next { 0 };
     const int workers = (int) std::min<std::size_t> (count, (std::size_t) std::max (1, cv::getNumThreads()));
 
-    cv::parallel_for_ (cv::Range (0, workers), [&work, &next, count] (const cv::Range& range) {
-        for (int worker = range.start; worker < range.end; ++worker)
-            for (std::size_t i = next++; i < count; i = next++)
-                work (i);
+    // A worker given more than one part finds the bands taken by the time it reaches the second.
+    cv::parallel_for_ (cv::Range (0, workers), [&work, &next, count] (const cv::Range&) {
+        for (std::size_t i = next++; i < count; i = next++)
+            work (i);
     }, (double) workers);
 }
 

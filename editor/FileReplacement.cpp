@@ -101,20 +101,12 @@ std::string temporaryPathBeside (const std::string& path)
 // A flush takes about as long as the data written since the one before needs to reach the disk
 // (15-20 ms for 25 MB here), so when a large file is written in pieces, most of that time passes
 // while its later pieces are still being made, and the last flush before the rename has little
-// left. Where no thread can be started, the last flush does it all, as it would anyway.
+// left. The thread is started by the first request, so a small file never has one; where none can
+// be started, the last flush does it all, as it would anyway.
 class FlushBehind
 {
 public:
-    explicit FlushBehind (int fileDescriptor) : descriptor (fileDescriptor)
-    {
-        try
-        {
-            thread = std::thread ([this] { run(); });
-        }
-        catch (...) // no thread to be had (memory, or the process's limit)
-        {
-        }
-    }
+    explicit FlushBehind (int fileDescriptor) : descriptor (fileDescriptor) {}
 
     ~FlushBehind() { stop(); }
 
@@ -122,8 +114,21 @@ public:
     FlushBehind& operator= (const FlushBehind&) = delete;
 
     // Asks for what the file holds now to be flushed, once the flush under way (if any) is done.
+    // Calls come one at a time, as the file's appends do.
     void ask()
     {
+        if (! thread.joinable())
+        {
+            try
+            {
+                thread = std::thread ([this] { run(); });
+            }
+            catch (...) // no thread to be had (memory, or the process's limit)
+            {
+                return;
+            }
+        }
+
         {
             const std::lock_guard<std::mutex> lock (mutex);
             asked = true;
