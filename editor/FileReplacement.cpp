@@ -101,8 +101,11 @@ std::string temporaryPathBeside (const std::string& path)
 // A flush takes about as long as the data written since the one before needs to reach the disk
 // (15-20 ms for 25 MB here), so when a large file is written in pieces, most of that time passes
 // while its later pieces are still being made, and the last flush before the rename has little
-// left. The thread is started by the first request, so a small file never has one; where none can
-// be started, the last flush does it all, as it would anyway.
+// left. One flush is under way at a time: a request waits for the one before it to end, which it
+// almost always has, since making the next few MB takes longer than flushing them; on a busy
+// machine this keeps the flushes from falling behind the writing. The thread is started by the
+// first request, so a small file never has one; where none can be started, the last flush does it
+// all, as it would anyway.
 class FlushBehind
 {
 public:
@@ -113,8 +116,8 @@ public:
     FlushBehind (const FlushBehind&) = delete;
     FlushBehind& operator= (const FlushBehind&) = delete;
 
-    // Asks for what the file holds now to be flushed, once the flush under way (if any) is done.
-    // Calls come one at a time, as the file's appends do.
+    // Waits for the flush asked for last (if any) to end, then asks for what the file holds now to be
+    // flushed. Calls come one at a time, as the file's appends do.
     void ask()
     {
         if (! thread.joinable())
@@ -129,11 +132,10 @@ public:
             }
         }
 
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            asked = true;
-        }
-
+        std::unique_lock<std::mutex> lock (mutex);
+        flushed.wait (lock, [this] { return ! asked; });
+        asked = true;
+        lock.unlock();
         wake.notify_one();
     }
 
@@ -165,20 +167,22 @@ private:
             if (stopping)
                 return;
 
-            asked = false;
             lock.unlock();
             const int result = ::fdatasync (descriptor) == 0 ? 0 : errno;
             lock.lock();
 
             if (error == 0)
                 error = result;
+
+            asked = false;
+            flushed.notify_one();
         }
     }
 
     const int descriptor;
     std::mutex mutex;
-    std::condition_variable wake;
-    bool asked = false, stopping = false;
+    std::condition_variable wake, flushed; // the thread's and the writer's
+    bool asked = false, stopping = false; // asked: a flush is asked for or under way
     int error = 0; // the first flush's error, under the mutex
     std::thread thread;
 };
