@@ -15,12 +15,17 @@
 // the framework's writer: zlib level 6 with the filtered strategy over the whole picture):
 //
 // 1. igzip's output at its fast level is measured on eight slices of 32 KB spread over the band
-//    and scaled to the band (a band of less than 512 KB is compressed whole), and the band's
-//    literals-only block (a Huffman code for its byte counts, no matches) is sized from the counts.
+//    and scaled to the band (four slices of 16 KB in a band of 128 to 512 KB, and a smaller band
+//    is compressed whole), and the band's literals-only block (a Huffman code for its byte
+//    counts, no matches) is sized from the counts.
 //    Both are cheap: about 0.06 s for 24 megapixels on one thread, where igzip over every band
 //    takes 0.1-0.25 s and the framework 4-14 s. The slices give nearly the whole band's measure:
 //    only a few bands near a limit below change sides, and the files' sizes change by less than
-//    0.1 % but for text (drawn bands and bands of repeats trade places: 0.793 to 0.799).
+//    0.1 % but for text (drawn bands and bands of repeats trade places: 0.793 to 0.799). The
+//    smaller slices of a small picture's bands (256 KB in a full-HD screenshot) save about a
+//    twentieth of its time; where they show igzip shrinking the band threefold or more, the band
+//    is compressed whole after all, since its kind then rests on limits the smaller slices miss
+//    (text and graphics of 1-5 megapixels come out up to 1.7 % larger on the slices alone).
 // 2. Noise decides the rest. A band is dominated by noise when its literals take half of it or
 //    more and igzip's matches save less than 5 % of them (strong camera noise), or when its
 //    literals take a third of it or more and igzip's matches make it 10 % larger than they are
@@ -92,22 +97,33 @@ std::vector<std::uint8_t>& candidateBuffer (std::size_t size)
     return buffer;
 }
 
-// igzip's output for a band is estimated from sampleSlices slices of sliceBytes spread evenly over
-// it, each primed with the band's bytes before it, in bands large enough that every slice has a
-// whole window of them before it; smaller bands are compressed whole.
-constexpr std::size_t sampleSlices = 8, sliceBytes = 32 * 1024;
-constexpr std::size_t smallestSampledBand = 2 * sampleSlices * sliceBytes;
+// igzip's output for a band is estimated from slices spread evenly over it, each primed with the
+// band's bytes before it, in bands large enough that every slice has a whole window of them
+// before it; smaller bands are compressed whole.
+struct Slices
+{
+    std::size_t count, bytes;
+};
+
+constexpr Slices bandSlices { 8, 32 * 1024 };
+constexpr Slices smallBandSlices { 4, 16 * 1024 };
+constexpr std::size_t smallestSampledBand = 2 * bandSlices.count * bandSlices.bytes;
+constexpr std::size_t smallestSmallSampledBand = 2 * smallBandSlices.count * smallBandSlices.bytes;
+
+// A small band whose slices igzip shrinks to less than 1 / fewLiteralsShare of their size is
+// compressed whole all the same.
+constexpr std::size_t fewLiteralsShare = 3;
 
 // igzip's output for the band scaled from its slices' (each slice ends with an empty stored block,
 // as a band does), or 0 when it failed on one of them.
-std::size_t sampledFastBytes (const std::uint8_t* data, std::size_t size, std::uint8_t* out, std::size_t capacity)
+std::size_t sampledFastBytes (const std::uint8_t* data, std::size_t size, Slices slices, std::uint8_t* out, std::size_t capacity)
 {
     std::size_t sampleBytes = 0;
 
-    for (std::size_t k = 0; k < sampleSlices; ++k)
+    for (std::size_t k = 0; k < slices.count; ++k)
     {
-        const auto at = std::max (deflateWindowBytes, (size - sliceBytes) * (2 * k + 1) / (2 * sampleSlices));
-        const auto bytes = compressBand (fast, data + at, sliceBytes, data, at, false, out, capacity);
+        const auto at = std::max (deflateWindowBytes, (size - slices.bytes) * (2 * k + 1) / (2 * slices.count));
+        const auto bytes = compressBand (fast, data + at, slices.bytes, data, at, false, out, capacity);
 
         if (bytes == 0)
             return 0;
@@ -115,7 +131,7 @@ std::size_t sampledFastBytes (const std::uint8_t* data, std::size_t size, std::u
         sampleBytes += bytes;
     }
 
-    return sampleBytes * size / (sampleSlices * sliceBytes);
+    return sampleBytes * size / (slices.count * slices.bytes);
 }
 } // namespace
 
@@ -127,11 +143,24 @@ std::size_t deflateBand (const std::uint8_t* data, std::size_t size, const std::
     const auto literalBytes = literals.bytes (lastBand);
 
     // Compressed sizes; 0 is a compressor that failed, which the literals always stand in for.
-    // igzip's whole output is a candidate only where the band is too small to be sampled, or noisy.
-    const bool sampled = size >= smallestSampledBand;
-    std::size_t bestBytes = 0;
-    auto fastBytes = sampled ? sampledFastBytes (data, size, out, capacity)
-                             : (bestBytes = compressBand (fast, data, size, history, historySize, lastBand, out, capacity));
+    // igzip's whole output is a candidate only where the band is not sampled, or noisy.
+    std::size_t bestBytes = 0, fastBytes = 0;
+    bool sampled = false;
+
+    if (size >= smallestSampledBand)
+    {
+        fastBytes = sampledFastBytes (data, size, bandSlices, out, capacity);
+        sampled = true;
+    }
+    else if (size >= smallestSmallSampledBand)
+    {
+        fastBytes = sampledFastBytes (data, size, smallBandSlices, out, capacity);
+        sampled = fastBytes * fewLiteralsShare >= size;
+    }
+
+    if (! sampled)
+        fastBytes = bestBytes = compressBand (fast, data, size, history, historySize, lastBand, out, capacity);
+
     if (fastBytes == 0)
         fastBytes = capacity;
 
