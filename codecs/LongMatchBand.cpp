@@ -18,7 +18,6 @@ namespace
 {
 using namespace deflateSymbols;
 
-constexpr int hashBits = 16;
 constexpr int sixteenths = 16;        // costs are in sixteenths of a bit
 constexpr std::size_t padding = 32;   // zeros after the band, so that reads of 16 bytes stay inside
 constexpr int longestMarked = 15;     // the most bytes a position's candidate is checked for
@@ -112,7 +111,7 @@ public:
         // Positions are kept by their low 16 bits, and the position they stand for is the latest
         // one with those bits before the position looked up from. Nothing is known at first: the
         // candidates the tables give then are checked against the bytes like any other.
-        state.head.assign ((std::size_t) 1 << hashBits, 0);
+        state.head.assign ((std::size_t) 1 << positionHashBits, 0);
         state.previous.resize ((std::size_t) chainRing);
         state.marks.resize ((std::size_t) markRing / 64);
 
@@ -238,11 +237,6 @@ private:
     int blockStart = 0;
     std::size_t matchCount = 0;
 
-    std::uint32_t hashAt (int p) const noexcept
-    {
-        return (std::uint32_t) (((load64 (buffer + p) & hashMask) * 0x9E3779B97F4A7C15ull) >> (64 - hashBits));
-    }
-
     // The position before `p` whose low 16 bits are `kept`: at most 65535 back (none, 65536 back,
     // for bits equal to p's own). A position before the buffer or farther back than a match can
     // reach stands for none.
@@ -261,7 +255,7 @@ private:
     // its place in `previous`, and it becomes the latest.
     void insert (int p) noexcept
     {
-        const auto h = hashAt (p);
+        const auto h = positionHash (buffer + p, hashMask);
         previous[p & (chainRing - 1)] = head[h];
         head[h] = (std::uint16_t) p;
     }
@@ -278,8 +272,7 @@ private:
         std::uint32_t hashes[64];
         std::uint16_t latest[64];
 
-        for (int i = 0; i < count; ++i)
-            hashes[i] = hashAt (from + i);
+        hashPositions (buffer, from, count, hashMask, hashes);
 
         for (int i = 0; i < count; ++i)
         {

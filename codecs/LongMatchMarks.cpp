@@ -111,10 +111,25 @@ LONG_MATCH_WIDE std::uint64_t markedPositionsWide (const MarkTest& t, int from, 
         agreed = _mm512_maskz_mov_epi32 (_mm512_cmpneq_epi32_mask (candidates, positions), agreed);
         agreed = _mm512_min_epi32 (agreed, _mm512_sub_epi32 (_mm512_set1_epi32 (t.end), positions));
 
-        // The literals' cost: the difference of two sums 16 bits wide.
-        const auto fromStart = _mm512_sub_epi32 (positions, _mm512_set1_epi32 (t.start));
-        const auto sumAfter = _mm512_i32gather_epi32 (_mm512_and_si512 (_mm512_add_epi32 (fromStart, agreed), ring), sums, 2);
-        const auto sumAt = _mm512_i32gather_epi32 (_mm512_and_si512 (fromStart, ring), sums, 2);
+        // The literals' cost: the difference of two sums 16 bits wide. The sums of the 16 positions
+        // and the 15 after them lie side by side in the ring but at its end: there they are
+        // gathered.
+        __m512i sumAt, sumAfter;
+        const int firstSum = (p0 - t.start) & (t.costRing - 1);
+
+        if (firstSum + 31 <= t.costRing)
+        {
+            const auto nearby = _mm512_loadu_si512 (t.costSums + firstSum);
+            sumAt = _mm512_cvtepu16_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (t.costSums + firstSum)));
+            sumAfter = _mm512_permutexvar_epi16 (_mm512_add_epi32 (lanes, agreed), nearby);
+        }
+        else
+        {
+            const auto fromStart = _mm512_sub_epi32 (positions, _mm512_set1_epi32 (t.start));
+            sumAfter = _mm512_i32gather_epi32 (_mm512_and_si512 (_mm512_add_epi32 (fromStart, agreed), ring), sums, 2);
+            sumAt = _mm512_i32gather_epi32 (_mm512_and_si512 (fromStart, ring), sums, 2);
+        }
+
         const auto literals = _mm512_and_si512 (_mm512_sub_epi32 (sumAfter, sumAt), _mm512_set1_epi32 (0xffff));
 
         const auto distanceLess1 = _mm512_or_si512 (_mm512_sub_epi32 (_mm512_sub_epi32 (positions, candidates), _mm512_set1_epi32 (1)), _mm512_set1_epi32 (1));
@@ -137,6 +152,31 @@ LONG_MATCH_WIDE std::uint64_t markedPositionsWide (const MarkTest& t, int from, 
     return word;
 }
 
+LONG_MATCH_WIDE void hashPositionsWide (const std::uint8_t* buffer, int from, int count, std::uint64_t mask, std::uint32_t* hashes) noexcept
+{
+    // Lane j of the words at 8 positions: the 8 bytes from the j-th on.
+    alignas (64) std::uint8_t wordBytes[64];
+    for (int j = 0; j < 8; ++j)
+        for (int k = 0; k < 8; ++k)
+            wordBytes[8 * j + k] = (std::uint8_t) (j + k);
+
+    const auto spread = _mm512_load_si512 (wordBytes);
+    const auto masks = _mm512_set1_epi64 ((long long) mask);
+    const auto multiplier = _mm512_set1_epi64 ((long long) 0x9E3779B97F4A7C15ull);
+    int i = 0;
+
+    for (; i + 8 <= count; i += 8)
+    {
+        const auto bytes = _mm512_castsi128_si512 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (buffer + from + i)));
+        const auto words = _mm512_and_si512 (_mm512_permutexvar_epi8 (spread, bytes), masks);
+        const auto spreadOut = _mm512_srli_epi64 (_mm512_mullo_epi64 (words, multiplier), 64 - positionHashBits);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (hashes + i), _mm512_cvtepi64_epi32 (spreadOut));
+    }
+
+    for (; i < count; ++i)
+        hashes[i] = positionHash (buffer + from + i, mask);
+}
+
 bool wideMarksRun()
 {
     __builtin_cpu_init();
@@ -156,6 +196,21 @@ std::uint64_t markedPositionsOneByOne (const MarkTest& test, int from, int count
         word |= markOf (test, from + i, candidateOf (from + i, latest[i]));
 
     return word;
+}
+
+void hashPositionsOneByOne (const std::uint8_t* buffer, int from, int count, std::uint64_t mask, std::uint32_t* hashes) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        hashes[i] = positionHash (buffer + from + i, mask);
+}
+
+void hashPositions (const std::uint8_t* buffer, int from, int count, std::uint64_t mask, std::uint32_t* hashes) noexcept
+{
+#if defined(__x86_64__)
+    if (wide)
+        return hashPositionsWide (buffer, from, count, mask, hashes);
+#endif
+    hashPositionsOneByOne (buffer, from, count, mask, hashes);
 }
 
 std::uint64_t markedPositions (const MarkTest& test, int from, int count, const std::uint16_t* latest) noexcept

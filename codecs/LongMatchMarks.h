@@ -6,9 +6,21 @@
 //
 // Every position of a band is tested, so the test is done on 16 positions at once with AVX-512
 // where the processor has it (chosen at run time); elsewhere one position at a time. Both give
-// the same marks.
+// the same marks. The same goes for the hashes the positions are chained by, 8 at a time.
 
 #include <cstdint>
+#include <cstring>
+
+// The hash of a position: its first bytes (those set in `mask`, the shortest match's) spread over
+// positionHashBits bits.
+constexpr int positionHashBits = 16;
+
+inline std::uint32_t positionHash (const std::uint8_t* p, std::uint64_t mask) noexcept
+{
+    std::uint64_t v;
+    std::memcpy (&v, p, sizeof (v));
+    return (std::uint32_t) (((v & mask) * 0x9E3779B97F4A7C15ull) >> (64 - positionHashBits));
+}
 
 struct MarkTest
 {
@@ -29,3 +41,10 @@ std::uint64_t markedPositions (const MarkTest& test, int from, int count, const 
 
 // The same, one position at a time whatever the processor: for tests.
 std::uint64_t markedPositionsOneByOne (const MarkTest& test, int from, int count, const std::uint16_t* latest) noexcept;
+
+// The hashes of the `count` (at most 64) positions from `from` on, 8 at a time with AVX-512 where
+// the processor has it.
+void hashPositions (const std::uint8_t* buffer, int from, int count, std::uint64_t mask, std::uint32_t* hashes) noexcept;
+
+// The same, one position at a time whatever the processor: for tests.
+void hashPositionsOneByOne (const std::uint8_t* buffer, int from, int count, std::uint64_t mask, std::uint32_t* hashes) noexcept;

@@ -1,7 +1,7 @@
 // The long-match encoder's marks of the positions worth a search are the same whether they are
 // tested 16 at a time (where the processor can) or one at a time, for candidates near and far,
 // none, out of reach, before the buffer, ones that agree over every length, and the band's last
-// positions.
+// positions; and so are its hashes of positions, 8 at a time or one at a time.
 
 #include "codecs/LongMatchMarks.h"
 
@@ -78,6 +78,35 @@ TEST (LongMatchMarks, SixteenAtATimeMarkTheSamePositionsAsOneAtATime)
 
             EXPECT_EQ (markedPositions (test, from, count, latest.data()), markedPositionsOneByOne (test, from, count, latest.data()))
                 << "round " << round << " from " << from;
+        }
+    }
+}
+
+TEST (LongMatchMarks, PositionsAreHashedTheSameEightAtATimeAsOneAtATime)
+{
+    // Every shortest match the encoder hashes (4 to 8 bytes), from every offset in a word, for runs
+    // of every length up to 64, over bytes of few values and of all values.
+    Random random { 7u };
+
+    for (const int valuesUsed : { 2, 256 })
+    {
+        std::vector<std::uint8_t> bytes (4096 + 64 + 32);
+        for (auto& b : bytes)
+            b = (std::uint8_t) random.next ((std::uint32_t) valuesUsed);
+
+        for (int shortest = 4; shortest <= 8; ++shortest)
+        {
+            const auto mask = shortest == 8 ? ~0ull : (1ull << (8 * shortest)) - 1;
+
+            for (int round = 0; round < 300; ++round)
+            {
+                const int from = (int) random.next (4096), count = 1 + (int) random.next (64);
+                std::vector<std::uint32_t> wide ((std::size_t) count), oneByOne ((std::size_t) count);
+                hashPositions (bytes.data(), from, count, mask, wide.data());
+                hashPositionsOneByOne (bytes.data(), from, count, mask, oneByOne.data());
+
+                EXPECT_EQ (wide, oneByOne) << "values " << valuesUsed << " shortest " << shortest << " from " << from << " count " << count;
+            }
         }
     }
 }
