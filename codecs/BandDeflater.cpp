@@ -40,9 +40,12 @@
 //    the band in literals, and a deep search saves up to 13 %.
 // 3. Otherwise the band has real repeats and a deeper search pays:
 //    - a band that igzip already shrinks eightfold (flat areas, text, line art, drawn graphics) is
-//      compressed by zlib at its default level, primed with the data before it; on such bands it
-//      matches or beats libdeflate (a graphic 0.96 against libdeflate 6's 1.02) at about the
-//      same time;
+//      compressed by libdeflate at level 7: over such bands it gives smaller blocks than zlib's
+//      default level, even primed with the data before the band, in about half zlib's time (per
+//      24 megapixels on one thread, over those bands alone: text 2.29 MB in 0.14 s against zlib's
+//      2.40 MB in 0.30 s, line art 1.52 MB in 0.10 s against 1.61 MB in 0.19 s, a graphic 2.63 MB
+//      in 0.20 s against 2.65 MB in 0.42 s, a cut-out's transparent parts 0.57 MB in 0.07 s
+//      against 0.58 MB in 0.12 s), where libdeflate 6 gives a graphic's 2.82 MB;
 //    - a drawn band, one that igzip shrinks fourfold, to less than 65 % of its literals (text,
 //      line art and graphics between their repeats), is compressed by libdeflate at level 6: short
 //      matches near by pay there, which the long-match encoder does not look for (on the graphic's
@@ -62,8 +65,9 @@
 //      framework's size in two thirds of libdeflate 4's time (0.96) and the search for its last
 //      blocks;
 //    - a band that igzip shrinks 64-fold or more (nearly one colour) is also compressed by zlib's
-//      run-length strategy (matches one byte back only), whose blocks are smaller on such bands than
-//      the default level's (one colour: 0.93-0.98 against 1.01-1.04); it costs little there.
+//      run-length strategy (matches one byte back only), whose blocks are often smaller on such
+//      bands (one colour: 0.98 of the framework's size against libdeflate 7's 1.06); it costs
+//      little there.
 //    The smallest of the candidates is kept.
 namespace
 {
@@ -82,7 +86,7 @@ constexpr std::size_t repetitiveShare = 8, nearlyFlatShare = 64;
 constexpr std::size_t drawnShare = 4, drawnPercent = 65;
 
 constexpr BandCompressor fast { BandCompressor::igzip, 1 };
-constexpr BandCompressor forRepeats { BandCompressor::zlib, 6, Z_DEFAULT_STRATEGY };
+constexpr BandCompressor forRepeats { BandCompressor::libdeflate, 7 };
 constexpr BandCompressor forRuns { BandCompressor::zlib, 6, Z_RLE };
 constexpr BandCompressor forDrawing { BandCompressor::libdeflate, 6 };
 constexpr BandCompressor forFineDetail { BandCompressor::longMatch, 16, 0 };
