@@ -260,7 +260,7 @@ public:
             appended += (off_t) written;
         }
 
-        if (appended - flushAskedAt >= flushBehindBytes)
+        if (appended - flushAskedAt >= flushGapAfter (flushAskedAt))
         {
             flushBehind->ask();
             flushAskedAt = appended;
@@ -304,8 +304,14 @@ private:
         return result == 0 ? 0 : errno;
     }
 
-    // How much is written between two flushes behind the writing.
-    static constexpr off_t flushBehindBytes = 4 << 20;
+    // How much is written between two flushes behind the writing: 1 MB at first, so that a file of
+    // a few MB (a full-HD screenshot's PNG) has most of it flushed while the rest is being made;
+    // 4 MB from 4 MB on, since each flush has a cost of its own (flushes every MB make a 25 MB
+    // file's save several ms slower).
+    static off_t flushGapAfter (off_t flushedAt) noexcept
+    {
+        return flushedAt < (4 << 20) ? 1 << 20 : 4 << 20;
+    }
 
     std::string path;
     int descriptor = -1;

@@ -172,26 +172,36 @@ TEST_F (SavingPictures, SavingOverAFileLeavesOnlyTheNewPicture)
 
 TEST_F (SavingPictures, ALargePictureIsWrittenWholeAsItsBandsAreDone)
 {
-    // A file of many megabytes, written while its bands are compressed and flushed behind the
-    // writing: it holds exactly the file made in memory.
-    resultImage = juce::Image (juce::Image::RGB, 3000, 2000, false);
+    // Files of several megabytes, written while their bands are compressed and flushed behind the
+    // writing (a camera photo's size and a full-HD screenshot's): each holds exactly the file made
+    // in memory.
+    const struct
     {
-        juce::Random noise (9);
-        const juce::Image::BitmapData pixels (resultImage, juce::Image::BitmapData::writeOnly);
+        int width, height;
+        std::size_t atLeast;
+    } pictures[] = { { 3000, 2000, 8u << 20 }, { 1100, 1000, 3u << 20 } };
 
-        for (int y = 0; y < pixels.height; ++y)
-            for (int x = 0; x < pixels.width; ++x)
-                pixels.setPixelColour (x, y, juce::Colour ((juce::uint32) noise.nextInt()).withAlpha ((juce::uint8) 255));
+    for (const auto& picture : pictures)
+    {
+        resultImage = juce::Image (juce::Image::RGB, picture.width, picture.height, false);
+        {
+            juce::Random noise (9);
+            const juce::Image::BitmapData pixels (resultImage, juce::Image::BitmapData::writeOnly);
+
+            for (int y = 0; y < pixels.height; ++y)
+                for (int x = 0; x < pixels.width; ++x)
+                    pixels.setPixelColour (x, y, juce::Colour ((juce::uint32) noise.nextInt()).withAlpha ((juce::uint8) 255));
+        }
+
+        const auto target = scratch.file ("large" + juce::String (picture.width) + ".png");
+
+        ModalBoxAnswerer user;
+        ASSERT_EQ (saveResultTo (target), SaveOutcome::written) << picture.width;
+        const auto written = readBytes (target);
+        EXPECT_GT (written.size(), picture.atLeast) << picture.width;
+        EXPECT_EQ (written, savedPng (resultImage)) << picture.width;
+        EXPECT_TRUE (user.seen.empty()) << picture.width;
     }
-
-    const auto target = scratch.file ("large.png");
-
-    ModalBoxAnswerer user;
-    ASSERT_EQ (saveResultTo (target), SaveOutcome::written);
-    const auto written = readBytes (target);
-    EXPECT_GT (written.size(), 8u << 20);
-    EXPECT_EQ (written, savedPng (resultImage));
-    EXPECT_TRUE (user.seen.empty());
 }
 
 namespace

@@ -50,8 +50,9 @@ def descriptor_path(arguments):
     return os.path.normpath(match.group(2)) if match else None
 
 
-# A file at least this large is flushed while it is still being written, a few MB at a time.
-FLUSHED_BEHIND_FROM = 8 << 20
+# A file at least this large is flushed while it is still being written: the first time once 1 MB
+# is written, then a few MB at a time.
+FLUSHED_BEHIND_FROM = 3 << 20
 
 
 def written_bytes(calls, path):
