@@ -12,8 +12,10 @@
 #include <cstring>
 
 // The hash of a position: its first bytes (those set in `mask`, the shortest match's) spread over
-// positionHashBits bits.
-constexpr int positionHashBits = 16;
+// positionHashBits bits. With 16 bits, more positions of other bytes share a chain and take up the
+// search; 17 gives photos' files up to 0.4 % smaller at the same speed, 18 nearly nothing more for
+// 2 % more time (the table of chain heads is cleared for every band and every trial search).
+constexpr int positionHashBits = 17;
 
 inline std::uint32_t positionHash (const std::uint8_t* p, std::uint64_t mask) noexcept
 {
