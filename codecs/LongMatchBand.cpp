@@ -218,7 +218,7 @@ private:
     int start = 0, end = 0, nice = longestMatch, lazyBelow = longestMatch, shortest = 6, markAgreement = longestMarked, markSlack = 0;
     std::uint64_t hashMask = 0;
     std::uint16_t* costSums = nullptr;
-    std::array<std::uint16_t, 256> literalCost {};
+    std::array<std::uint8_t, 256> literalCost {}; // in sixteenths of a bit, at most 15 bits
     int costsSummedTo = 0;
     std::uint16_t runningCost = 0;
     std::size_t capacity = 0;
@@ -461,7 +461,7 @@ private:
         {
             const auto count = (double) counts[value];
             const double bitsOfValue = count == 0 ? 15.0 : std::log2 (total / count);
-            literalCost[value] = (std::uint16_t) std::lround (std::clamp (bitsOfValue, 1.0, 15.0) * sixteenths);
+            literalCost[value] = (std::uint8_t) std::lround (std::clamp (bitsOfValue, 1.0, 15.0) * sixteenths);
         }
 
     }
@@ -476,10 +476,10 @@ private:
         std::uint16_t* sums = costSums;
         const int bandEnd = std::min (end, position + 1);
 
-        for (; at < bandEnd; ++at)
+        if (at < bandEnd)
         {
-            sums[(at - start) & (costRing - 1)] = running;
-            running = (std::uint16_t) (running + literalCost[buffer[at]]);
+            running = sumLiteralCosts (buffer, at, bandEnd, start, literalCost.data(), sums, costRing - 1, running);
+            at = bandEnd;
         }
         for (; at <= position; ++at)
             sums[(at - start) & (costRing - 1)] = running;

@@ -177,6 +177,57 @@ LONG_MATCH_WIDE void hashPositionsWide (const std::uint8_t* buffer, int from, in
         hashes[i] = positionHash (buffer + from + i, mask);
 }
 
+LONG_MATCH_WIDE std::uint16_t sumLiteralCostsWide (const std::uint8_t* buffer, int from, int to, int origin, const std::uint8_t* costOfByte,
+                                                   std::uint16_t* sums, int ringMask, std::uint16_t running) noexcept
+{
+    // The 256 costs in four registers; a byte's cost is picked from the two of its half by its low
+    // 7 bits, and the half by its top bit.
+    const auto costs0 = _mm512_loadu_si512 (costOfByte), costs1 = _mm512_loadu_si512 (costOfByte + 64);
+    const auto costs2 = _mm512_loadu_si512 (costOfByte + 128), costs3 = _mm512_loadu_si512 (costOfByte + 192);
+
+    // Each step of the sums within 32 words adds the words k before (none before the first k).
+    alignas (64) std::uint16_t back[5][32];
+    for (int step = 0; step < 5; ++step)
+        for (int i = 0; i < 32; ++i)
+            back[step][i] = (std::uint16_t) std::max (0, i - (1 << step));
+
+    int at = from;
+
+    while (at + 32 <= to)
+    {
+        const int first = (at - origin) & ringMask;
+
+        if (first + 32 > ringMask + 1) // the ring wraps within these: one at a time up to its end
+        {
+            const int toRingEnd = ringMask + 1 - first;
+            running = sumLiteralCostsOneByOne (buffer, at, at + toRingEnd, origin, costOfByte, sums, ringMask, running);
+            at += toRingEnd;
+            continue;
+        }
+
+        const auto bytes = _mm512_castsi256_si512 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (buffer + at)));
+        const auto high = _mm512_movepi8_mask (bytes);
+        const auto low = _mm512_permutex2var_epi8 (costs0, bytes, costs1);
+        const auto upper = _mm512_permutex2var_epi8 (costs2, bytes, costs3);
+        const auto cost = _mm512_cvtepu8_epi16 (_mm512_castsi512_si256 (_mm512_mask_blend_epi8 (high, low, upper)));
+
+        auto summed = cost;
+        for (int step = 0; step < 5; ++step)
+        {
+            const auto k = (__mmask32) (~0u << (1 << step));
+            summed = _mm512_add_epi16 (summed, _mm512_maskz_permutexvar_epi16 (k, _mm512_load_si512 (back[step]), summed));
+        }
+
+        // The sum before each position: all up to it, less its own.
+        const auto before = _mm512_add_epi16 (_mm512_sub_epi16 (summed, cost), _mm512_set1_epi16 ((short) running));
+        _mm512_storeu_si512 (sums + first, before);
+        running = (std::uint16_t) (running + (std::uint16_t) _mm_extract_epi16 (_mm512_extracti32x4_epi32 (summed, 3), 7));
+        at += 32;
+    }
+
+    return sumLiteralCostsOneByOne (buffer, at, to, origin, costOfByte, sums, ringMask, running);
+}
+
 bool wideMarksRun()
 {
     __builtin_cpu_init();
@@ -196,6 +247,28 @@ std::uint64_t markedPositionsOneByOne (const MarkTest& test, int from, int count
         word |= markOf (test, from + i, candidateOf (from + i, latest[i]));
 
     return word;
+}
+
+std::uint16_t sumLiteralCostsOneByOne (const std::uint8_t* buffer, int from, int to, int origin, const std::uint8_t* costOfByte,
+                                       std::uint16_t* sums, int ringMask, std::uint16_t running) noexcept
+{
+    for (int at = from; at < to; ++at)
+    {
+        sums[(at - origin) & ringMask] = running;
+        running = (std::uint16_t) (running + costOfByte[buffer[at]]);
+    }
+
+    return running;
+}
+
+std::uint16_t sumLiteralCosts (const std::uint8_t* buffer, int from, int to, int origin, const std::uint8_t* costOfByte,
+                               std::uint16_t* sums, int ringMask, std::uint16_t running) noexcept
+{
+#if defined(__x86_64__)
+    if (wide)
+        return sumLiteralCostsWide (buffer, from, to, origin, costOfByte, sums, ringMask, running);
+#endif
+    return sumLiteralCostsOneByOne (buffer, from, to, origin, costOfByte, sums, ringMask, running);
 }
 
 void hashPositionsOneByOne (const std::uint8_t* buffer, int from, int count, std::uint64_t mask, std::uint32_t* hashes) noexcept

@@ -6,7 +6,8 @@
 //
 // Every position of a band is tested, so the test is done on 16 positions at once with AVX-512
 // where the processor has it (chosen at run time); elsewhere one position at a time. Both give
-// the same marks. The same goes for the hashes the positions are chained by, 8 at a time.
+// the same marks. The same goes for the hashes the positions are chained by, 8 at a time, and the
+// running sum of the literals' costs, 32 at a time.
 
 #include <cstdint>
 #include <cstring>
@@ -50,3 +51,14 @@ void hashPositions (const std::uint8_t* buffer, int from, int count, std::uint64
 
 // The same, one position at a time whatever the processor: for tests.
 void hashPositionsOneByOne (const std::uint8_t* buffer, int from, int count, std::uint64_t mask, std::uint32_t* hashes) noexcept;
+
+// The running sum of literal costs over the band: for each position `at` from `from` to `to`, the
+// sum before it goes to sums[(at - origin) & ringMask], then the cost of its byte is added (all
+// modulo 2^16). Returns the sum after the last. 32 positions at a time with AVX-512 where the
+// processor has it.
+std::uint16_t sumLiteralCosts (const std::uint8_t* buffer, int from, int to, int origin, const std::uint8_t* costOfByte,
+                               std::uint16_t* sums, int ringMask, std::uint16_t running) noexcept;
+
+// The same, one position at a time whatever the processor: for tests.
+std::uint16_t sumLiteralCostsOneByOne (const std::uint8_t* buffer, int from, int to, int origin, const std::uint8_t* costOfByte,
+                                       std::uint16_t* sums, int ringMask, std::uint16_t running) noexcept;

@@ -1,7 +1,8 @@
 // The long-match encoder's marks of the positions worth a search are the same whether they are
 // tested 16 at a time (where the processor can) or one at a time, for candidates near and far,
 // none, out of reach, before the buffer, ones that agree over every length, and the band's last
-// positions; and so are its hashes of positions, 8 at a time or one at a time.
+// positions; and so are its hashes of positions, 8 at a time or one at a time, and its sums of
+// literal costs, 32 at a time or one at a time.
 
 #include "codecs/LongMatchMarks.h"
 
@@ -108,5 +109,32 @@ TEST (LongMatchMarks, PositionsAreHashedTheSameEightAtATimeAsOneAtATime)
                 EXPECT_EQ (wide, oneByOne) << "values " << valuesUsed << " shortest " << shortest << " from " << from << " count " << count;
             }
         }
+    }
+}
+
+TEST (LongMatchMarks, LiteralCostsAreSummedTheSameThirtyTwoAtATimeAsOneAtATime)
+{
+    // Runs of every length up to a few hundred positions, starting anywhere in a ring of 1024 sums
+    // and often across its end, with costs up to 255 so that the sums wrap around 2^16.
+    Random random { 11u };
+    std::vector<std::uint8_t> bytes (5000);
+    for (auto& b : bytes)
+        b = (std::uint8_t) random.next (256);
+
+    for (int round = 0; round < 500; ++round)
+    {
+        std::uint8_t costs[256];
+        for (auto& cost : costs)
+            cost = (std::uint8_t) random.next (round % 2 == 0 ? 241 : 256);
+
+        const int origin = (int) random.next (1000), from = origin + (int) random.next (3000), to = from + (int) random.next (400);
+        const auto running = (std::uint16_t) random.next (65536);
+        std::vector<std::uint16_t> wide (ring, 7), oneByOne (ring, 7);
+
+        const auto wideEnd = sumLiteralCosts (bytes.data(), from, to, origin, costs, wide.data(), ring - 1, running);
+        const auto oneByOneEnd = sumLiteralCostsOneByOne (bytes.data(), from, to, origin, costs, oneByOne.data(), ring - 1, running);
+
+        EXPECT_EQ (wideEnd, oneByOneEnd) << "from " << from << " to " << to;
+        EXPECT_EQ (wide, oneByOne) << "from " << from << " to " << to;
     }
 }
