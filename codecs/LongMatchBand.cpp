@@ -164,8 +164,11 @@ public:
         DeflateBitWriter bits (out);
         this->capacity = capacity;
 
-        for (int p = 0; p < start; ++p)
-            insert (p);
+        for (int p = 0; p < start; p += 64)
+        {
+            std::uint16_t latest[64];
+            chain (p, std::min (64, start - p), latest);
+        }
 
         blockStart = pos = start;
         int scanned = start;
@@ -251,27 +254,13 @@ private:
         return candidate >= 0 && p - candidate <= longestDistance;
     }
 
-    // Chains the position to its hash: the latest position before it with the same hash goes to
-    // its place in `previous`, and it becomes the latest.
-    void insert (int p) noexcept
+    // Chains the `count` (at most 64) positions from `from` on to their hashes, in turn: the latest
+    // position before each with the same hash goes to its place in `previous` and to `latest`, and
+    // it becomes the latest. In two passes, each short enough that the processor works on many
+    // positions at once: the hashes, then the chains.
+    void chain (int from, int count, std::uint16_t* latest) noexcept
     {
-        const auto h = positionHash (buffer + p, hashMask);
-        previous[p & (chainRing - 1)] = head[h];
-        head[h] = (std::uint16_t) p;
-    }
-
-    // Chains the positions from `from` to `to` (at most 64, in one word of marks) and marks those
-    // where the latest candidate is a match that saves bits, or nearly (an earlier candidate may
-    // agree farther): as far as it agrees with the position (up to longestMarked bytes), its
-    // literals cost more than the match would, less markSlackBits.
-    void scan (int from, int to) noexcept
-    {
-        // In three passes over the positions, each short enough that the processor works on many
-        // positions at once: the hashes, the chains, then the comparisons with the candidates.
-        const int count = to - from;
         std::uint32_t hashes[64];
-        std::uint16_t latest[64];
-
         hashPositions (buffer, from, count, hashMask, hashes);
 
         for (int i = 0; i < count; ++i)
@@ -281,6 +270,18 @@ private:
             previous[p & (chainRing - 1)] = latest[i];
             head[hashes[i]] = (std::uint16_t) p;
         }
+    }
+
+    // Chains the positions from `from` to `to` (at most 64, in one word of marks) and marks those
+    // where the latest candidate is a match that saves bits, or nearly (an earlier candidate may
+    // agree farther): as far as it agrees with the position (up to longestMarked bytes), its
+    // literals cost more than the match would, less markSlackBits.
+    void scan (int from, int to) noexcept
+    {
+        // The chains, then the comparisons with the candidates, in a pass of their own.
+        const int count = to - from;
+        std::uint16_t latest[64];
+        chain (from, count, latest);
 
         const MarkTest test { buffer, costSums, costRing, start, end, lengthCost.data(), farCost.data(), markSlack, markAgreement, shortest };
         const auto word = markedPositions (test, from, count, latest);
