@@ -308,9 +308,9 @@ private:
     // a few MB (a full-HD screenshot's PNG) has most of it flushed while the rest is being made;
     // 4 MB from 4 MB on, since each flush has a cost of its own (flushes every MB make a 25 MB
     // file's save several ms slower).
-    static off_t flushGapAfter (off_t flushedAt) noexcept
+    static off_t flushGapAfter (off_t askedAt) noexcept
     {
-        return flushedAt < (4 << 20) ? 1 << 20 : 4 << 20;
+        return askedAt < (4 << 20) ? 1 << 20 : 4 << 20;
     }
 
     std::string path;
