@@ -3,7 +3,9 @@
 // GCC 12's AVX-512 headers leave the upper half of a widened register undefined on purpose, which
 // its own flow analysis takes for a value used uninitialized.
 #pragma GCC diagnostic push
+#if ! defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include <algorithm>
