@@ -30,13 +30,6 @@ constexpr int markRing = 4 * scanStep;          // marks kept: more than the sca
 constexpr int chainRing = 2 * longestDistance;  // chains kept: the window and more than the scan runs ahead
 constexpr int costRing = markRing;              // literal cost sums kept: the scan's lead and a match more
 
-std::uint64_t load64 (const std::uint8_t* p) noexcept
-{
-    std::uint64_t v;
-    std::memcpy (&v, p, sizeof (v));
-    return v;
-}
-
 std::uint32_t load32 (const std::uint8_t* p) noexcept
 {
     std::uint32_t v;

@@ -9,17 +9,9 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
-std::uint64_t load64 (const std::uint8_t* p) noexcept
-{
-    std::uint64_t v;
-    std::memcpy (&v, p, sizeof (v));
-    return v;
-}
-
 // The candidate of position p whose low 16 bits are `latest`, or p itself when there is none: 1 to
 // 32768 back (a match's farthest) and not before the buffer.
 int candidateOf (int p, std::uint16_t latest) noexcept

@@ -18,11 +18,17 @@
 // 2 % more time (the table of chain heads is cleared for every band and every trial search).
 constexpr int positionHashBits = 17;
 
-inline std::uint32_t positionHash (const std::uint8_t* p, std::uint64_t mask) noexcept
+// The 8 bytes at `p` as one word, the first byte lowest (on this little-endian processor).
+inline std::uint64_t load64 (const std::uint8_t* p) noexcept
 {
     std::uint64_t v;
     std::memcpy (&v, p, sizeof (v));
-    return (std::uint32_t) (((v & mask) * 0x9E3779B97F4A7C15ull) >> (64 - positionHashBits));
+    return v;
+}
+
+inline std::uint32_t positionHash (const std::uint8_t* p, std::uint64_t mask) noexcept
+{
+    return (std::uint32_t) (((load64 (p) & mask) * 0x9E3779B97F4A7C15ull) >> (64 - positionHashBits));
 }
 
 struct MarkTest
